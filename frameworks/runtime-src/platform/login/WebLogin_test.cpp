@@ -328,6 +328,14 @@ TEST_F(WebLoginTest, GoogleIdTokenRequestAndItsFragment) {
          }},
         {"not of the JWT form", [](const std::string&) { return std::string("#id_token=T.k-1_x"); }},
         {"a payload that is not JSON", [](const std::string&) { return "#id_token=" + idToken("nonce"); }},
+        // Hostile pages: deep nesting (a recursive parse overflows the stack) and
+        // a payload no real token has, even one that carries the sent nonce.
+        {"50 000 nested arrays",
+         [](const std::string&) { return "#id_token=" + idToken(std::string(50000, '[')); }},
+        {"a payload past any real token's size",
+         [](const std::string& n) {
+             return "#id_token=" + idToken(R"({"nonce":")" + n + R"(","pad":")" + std::string(20000, 'a') + "\"}");
+         }},
     };
     for (const auto& f : failing) {
         SCOPED_TRACE(f.name);
