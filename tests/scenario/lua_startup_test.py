@@ -105,5 +105,48 @@ class LuaStartupScenarios(unittest.TestCase):
         self.assertLess(host.lines.index(error.string), host.lines.index("[LUA-print] still running"))
 
 
+    def test_a_finalizer_that_raises_at_a_scheduler_tick_is_logged_and_the_game_goes_on(self):
+        # 200 entries every frame; once armed, every allocation check runs a
+        # whole collection, whose finalizer raises and arms the next one, 30
+        # times. Each entry allocates its own number of tables, so a raising
+        # step falls now inside an entry, now in the host's own work between
+        # two entries; there it must be as protected as in the entry.
+        game = self.game({"src/main.lua": (
+            'local rounds, finalized, ticks, armed = 30, 0, 0, false\n'
+            'local function arm()\n'
+            '  getmetatable(newproxy(true)).__gc = function()\n'
+            '    finalized = finalized + 1\n'
+            '    if finalized < rounds then arm() end\n'
+            '    error("finalizer broke " .. finalized)\n'
+            '  end\n'
+            'end\n'
+            'local scheduler = cc.Director:getInstance():getScheduler()\n'
+            'for i = 1, 200 do\n'
+            '  scheduler:scheduleScriptFunc(function()\n'
+            '    ticks = ticks + 1\n'
+            '    if not armed then\n'
+            '      armed = true\n'
+            '      jit.off()  -- the compiler would drop the unused tables below\n'
+            '      collectgarbage("setpause", 0); collectgarbage("setstepmul", 1000000)\n'
+            '      collectgarbage("collect")\n'
+            '      arm()\n'
+            '    end\n'
+            '    for _ = 1, i % 3 do local t = {} end\n'
+            '    if finalized == rounds and i == 200 then\n'
+            '      finalized = finalized + 1\n'
+            '      collectgarbage("setpause", 200); collectgarbage("setstepmul", 200); jit.on()\n'
+            '      release_print("still running")\n'
+            '    end\n'
+            '  end, 0, false)\n'
+            'end\n'
+            'release_print("started")\n')})
+        host = self.start(game)
+        host.wait_for_line(r"^\[LUA-print\] started$")
+        host.wait_for_line(r"^\[LUA-print\] still running$")
+        errors = [l for l in host.lines if "finalizer broke" in l]
+        self.assertEqual(len(errors), 30, "\n".join(errors))
+        self.assertTrue(all(l.startswith("[LUA ERROR] ") for l in errors), "\n".join(errors))
+        self.assertEqual(host.close(), 0)
+
 if __name__ == "__main__":
     hostrun.run_cases(["LuaStartupScenarios." + name for name in sys.argv[1:]])

@@ -4,6 +4,7 @@
 #include "LuaClassSupport.h"
 #include "LuaFileUtilsBinding.h"
 #include "LuaPrint.h"
+#include "LuaProtectedEntry.h"
 #include "LuaSchedulerBinding.h"
 #include "LuaScriptLoader.h"
 #include "LuaSocketPreload.h"
@@ -51,6 +52,8 @@ int resultToInt(lua_State* L, int index) {
     return 0;
 }
 
+int runPushedFunction(lua_State* L);
+
 const char* errorText(lua_State* L, int index) {
     const char* text = lua_tostring(L, index);
     return text != nullptr ? text : "(error object is not a string)";
@@ -87,6 +90,8 @@ bool LuaStack::init() {
     registerSchedulerBinding(_state);
     registerXmlHttpRequestBinding(_state);
     preloadLuaSocket(_state);
+    lua_pushcfunction(_state, runPushedFunction);
+    _callRef = luaL_ref(_state, LUA_REGISTRYINDEX);
     return true;
 }
 
@@ -115,84 +120,47 @@ void LuaStack::cleanupXXTEAKeyAndSign() {
     _xxteaEnabled = false;
 }
 
+namespace {
+
+int appendSearchPath(lua_State* L) {
+    const auto* path = static_cast<const char*>(lua_touserdata(L, 1));
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, 2)) return 0;
+    lua_getfield(L, 2, "path");
+    std::size_t length = 0;
+    const char* current = lua_isstring(L, 3) ? lua_tolstring(L, 3, &length) : nullptr;
+    luaL_Buffer updated;
+    luaL_buffinit(L, &updated);
+    if (current != nullptr && length != 0) {
+        luaL_addlstring(&updated, current, length);
+        luaL_addchar(&updated, ';');
+    }
+    luaL_addstring(&updated, path);
+    luaL_addstring(&updated, "/?.lua");
+    luaL_pushresult(&updated);
+    lua_setfield(L, 2, "path");
+    return 0;
+}
+
+} // namespace
+
 void LuaStack::addSearchPath(const char* path) {
     checkThread("addSearchPath");
     if (_state == nullptr || path == nullptr) return;
-    lua_getglobal(_state, "package");
-    if (!lua_istable(_state, -1)) {
-        lua_pop(_state, 1);
-        return;
-    }
-    lua_getfield(_state, -1, "path");
-    const char* current = lua_tostring(_state, -1);
-    std::string updated = current != nullptr ? current : "";
-    if (!updated.empty()) updated += ';';
-    updated += path;
-    updated += "/?.lua";
-    lua_pop(_state, 1);
-    lua_pushlstring(_state, updated.data(), updated.size());
-    lua_setfield(_state, -2, "path");
-    lua_pop(_state, 1);
+    callLuaProtected(_state, appendSearchPath, const_cast<char*>(path));
 }
 
-int LuaStack::executeString(const char* codes) {
-    checkThread("executeString");
-    if (_state == nullptr || codes == nullptr) return 0;
-    if (luaL_loadstring(_state, codes) != 0) {
-        log("[LUA ERROR] %s", errorText(_state, -1));
-        lua_pop(_state, 1);
-        return 0;
-    }
-    return executeFunction(0);
-}
+// Every execute call does all its Lua work inside one protected call (see
+// LuaProtectedEntry.h): the traceback and global lookups may run the game's
+// metamethods, and any push may collect and run a raising finalizer.
 
-int LuaStack::executeScriptFile(const char* filename) {
-    checkThread("executeScriptFile");
-    if (_state == nullptr || filename == nullptr) return 0;
-    const std::string path = chooseScriptFile(stripScriptExtension(filename));
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(path);
-    const Data data = fullPath.empty() ? Data() : files->getDataFromFile(fullPath);
-    if (data.isNull()) {
-        log("[LUA ERROR] cannot read script \"%s\"", path.c_str());
-        return 0;
-    }
-    const std::string chunkName = "@" + fullPath;
-    if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                      chunkName.c_str()) != 0) {
-        lua_pop(_state, 1);
-        return 0;
-    }
-    return executeFunction(0);
-}
+namespace {
 
-int LuaStack::executeGlobalFunction(const char* functionName) {
-    checkThread("executeGlobalFunction");
-    if (_state == nullptr || functionName == nullptr) return 0;
-    lua_getglobal(_state, functionName);
-    if (!lua_isfunction(_state, -1)) {
-        log("[LUA ERROR] name '%s' does not represent a Lua function", functionName);
-        lua_pop(_state, 1);
-        return 0;
-    }
-    return executeFunction(0);
-}
-
-int LuaStack::executeFunction(int numArgs) {
-    checkThread("executeFunction");
-    if (_state == nullptr) return 0;
-    lua_State* L = _state;
-    if (numArgs < 0 || lua_gettop(L) < numArgs + 1) {
-        log("[LUA ERROR] executeFunction: %d arguments but no function below them", numArgs);
-        return 0;
-    }
+// Inside protection: calls the function below numArgs arguments at the top
+// with `__G__TRACKBACK__` as the handler when it is one, pops them all and
+// gives the result as int (0 on an error, which is logged).
+int callWithTraceback(lua_State* L, int numArgs) {
     const int functionIndex = lua_gettop(L) - numArgs;
-    if (!lua_isfunction(L, functionIndex)) {
-        log("[LUA ERROR] value at stack [%d] is not a function", functionIndex);
-        lua_pop(L, numArgs + 1);
-        return 0;
-    }
-
     int handlerIndex = 0;
     lua_getglobal(L, kTracebackGlobal);
     if (lua_isfunction(L, -1)) {
@@ -211,6 +179,115 @@ int LuaStack::executeFunction(int numArgs) {
         result = resultToInt(L, -1);
     }
     lua_pop(L, handlerIndex != 0 ? 2 : 1);
+    return result;
+}
+
+struct ExecuteCall {
+    LuaStack* stack;
+    const char* text;        // code, or a global's name
+    const Data* chunk;       // executeScriptFile's bytes
+    const char* chunkName;
+    int result;
+};
+
+int runString(lua_State* L) {
+    auto* call = static_cast<ExecuteCall*>(lua_touserdata(L, 1));
+    if (luaL_loadstring(L, call->text) != 0) {
+        log("[LUA ERROR] %s", errorText(L, -1));
+        return 0;
+    }
+    call->result = callWithTraceback(L, 0);
+    return 0;
+}
+
+int runChunk(lua_State* L) {
+    auto* call = static_cast<ExecuteCall*>(lua_touserdata(L, 1));
+    if (call->stack->luaLoadBuffer(L, reinterpret_cast<const char*>(call->chunk->getBytes()),
+                                   static_cast<int>(call->chunk->getSize()), call->chunkName) != 0) {
+        return 0;  // logged by the loader
+    }
+    call->result = callWithTraceback(L, 0);
+    return 0;
+}
+
+int runGlobal(lua_State* L) {
+    auto* call = static_cast<ExecuteCall*>(lua_touserdata(L, 1));
+    lua_getglobal(L, call->text);
+    if (!lua_isfunction(L, -1)) {
+        log("[LUA ERROR] name '%s' does not represent a Lua function", call->text);
+        return 0;
+    }
+    call->result = callWithTraceback(L, 0);
+    return 0;
+}
+
+// executeFunction's: called with the caller's function and arguments, which
+// a lua_cpcall body could not reach; kept in the registry from init, so
+// that nothing is allocated before the protected call.
+int runPushedFunction(lua_State* L) {
+    lua_pushinteger(L, callWithTraceback(L, lua_gettop(L) - 1));
+    return 1;
+}
+
+} // namespace
+
+int LuaStack::executeString(const char* codes) {
+    checkThread("executeString");
+    if (_state == nullptr || codes == nullptr) return 0;
+    ExecuteCall call{this, codes, nullptr, nullptr, 0};
+    callLuaProtected(_state, runString, &call);
+    return call.result;
+}
+
+int LuaStack::executeScriptFile(const char* filename) {
+    checkThread("executeScriptFile");
+    if (_state == nullptr || filename == nullptr) return 0;
+    const std::string path = chooseScriptFile(stripScriptExtension(filename));
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
+    const Data data = fullPath.empty() ? Data() : files->getDataFromFile(fullPath);
+    if (data.isNull()) {
+        log("[LUA ERROR] cannot read script \"%s\"", path.c_str());
+        return 0;
+    }
+    const std::string chunkName = "@" + fullPath;
+    ExecuteCall call{this, nullptr, &data, chunkName.c_str(), 0};
+    callLuaProtected(_state, runChunk, &call);
+    return call.result;
+}
+
+int LuaStack::executeGlobalFunction(const char* functionName) {
+    checkThread("executeGlobalFunction");
+    if (_state == nullptr || functionName == nullptr) return 0;
+    ExecuteCall call{this, functionName, nullptr, nullptr, 0};
+    callLuaProtected(_state, runGlobal, &call);
+    return call.result;
+}
+
+int LuaStack::executeFunction(int numArgs) {
+    checkThread("executeFunction");
+    if (_state == nullptr) return 0;
+    lua_State* L = _state;
+    if (numArgs < 0 || lua_gettop(L) < numArgs + 1) {
+        log("[LUA ERROR] executeFunction: %d arguments but no function below them", numArgs);
+        return 0;
+    }
+    const int functionIndex = lua_gettop(L) - numArgs;
+    if (!lua_isfunction(L, functionIndex)) {
+        log("[LUA ERROR] value at stack [%d] is not a function", functionIndex);
+        lua_pop(L, numArgs + 1);
+        return 0;
+    }
+    // Neither the lookup nor the insert allocates.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _callRef);
+    lua_insert(L, functionIndex);
+    if (lua_pcall(L, numArgs + 1, 1, 0) != 0) {
+        log("[LUA ERROR] %s", luaErrorText(L));
+        lua_pop(L, 1);
+        return 0;
+    }
+    const int result = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
     return result;
 }
 

@@ -3,8 +3,8 @@
 #include "LuaSchedulerBinding.h"
 
 #include "LuaClassSupport.h"
+#include "LuaProtectedEntry.h"
 
-#include "base/CCConsole.h"
 #include "base/CCDirector.h"
 #include "base/CCScheduler.h"
 
@@ -21,27 +21,25 @@ constexpr char kSentinelMeta[] = "cc.Scheduler.sentinel";
 
 void pushEntries(lua_State* L) { lua_getfield(L, LUA_REGISTRYINDEX, kEntriesKey); }
 
-// Protected part of a tick: entries[id](dt).
+struct EntryCall {
+    unsigned int id;
+    float dt;
+};
+
+// A tick of one entry, entries[id](dt); all of it protected.
 int callEntry(lua_State* L) {
-    const lua_Integer id = lua_tointeger(L, 1);
-    const lua_Number dt = lua_tonumber(L, 2);
+    const auto* call = static_cast<const EntryCall*>(lua_touserdata(L, 1));
     pushEntries(L);
-    lua_rawgeti(L, -1, static_cast<int>(id));
+    lua_rawgeti(L, -1, static_cast<int>(call->id));
     if (!lua_isfunction(L, -1)) return 0;  // unscheduled earlier in this tick
-    lua_pushnumber(L, dt);
+    lua_pushnumber(L, call->dt);
     lua_call(L, 1, 0);
     return 0;
 }
 
 void runEntry(lua_State* L, unsigned int id, float dt) {
-    lua_pushcfunction(L, callEntry);
-    lua_pushinteger(L, static_cast<lua_Integer>(id));
-    lua_pushnumber(L, dt);
-    if (lua_pcall(L, 2, 0, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        log("[LUA ERROR] %s", message != nullptr ? message : "(error object is not a string)");
-        lua_pop(L, 1);
-    }
+    EntryCall call{id, dt};
+    callLuaProtected(L, callEntry, &call);
 }
 
 int directorGetInstance(lua_State* L) {

@@ -7,8 +7,8 @@
 #include "LuaXmlHttpRequest.h"
 
 #include "LuaClassSupport.h"
+#include "LuaProtectedEntry.h"
 
-#include "base/CCConsole.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace cocos2d {
 namespace {
@@ -30,6 +31,8 @@ constexpr char kClass[] = "XMLHttpRequest";
 constexpr char kMeta[] = "cc.XMLHttpRequest";
 constexpr char kMethodsKey[] = "cc.XMLHttpRequest.methods";
 constexpr lua_Integer kMaxResponseType = 4;  // string, arraybuffer, blob, document, json
+// A cap beyond what a 32-bit lua_Integer holds means no cap worth the name.
+constexpr lua_Number kMaxCapBytes = 2147483647.0;
 
 struct XhrState {
     lua_State* L = nullptr;  // null once the Lua object has been collected
@@ -40,8 +43,9 @@ struct XhrState {
     bool ended = false;
     bool transportFailed = false;
     long status = 0;
-    std::string body;
+    std::vector<char> body;
     lua_Integer responseType = 0;
+    lua_Integer maxResponseBytes = 0;  // 0: no cap
     int pinRef = LUA_NOREF;
 };
 
@@ -52,7 +56,7 @@ XhrState* check(lua_State* L) {
     return slot->get();
 }
 
-// Protected part of a response: unpin the object and run its handler.
+// A response, all of it protected: unpin the object and run its handler.
 int runHandler(lua_State* L) {
     auto* state = static_cast<XhrState*>(lua_touserdata(L, 1));
     lua_rawgeti(L, LUA_REGISTRYINDEX, state->pinRef);
@@ -74,15 +78,11 @@ void onResponse(const StatePtr& state, HttpResponse* response) {
     // -1: no status line arrived (refused, unreachable, time-out, TLS).
     state->transportFailed = response->getResponseCode() <= 0;
     state->status = state->transportFailed ? 0 : response->getResponseCode();
-    state->body = state->transportFailed ? std::string() : response->getResponseDataString();
-
-    lua_pushcfunction(L, runHandler);
-    lua_pushlightuserdata(L, state.get());
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        log("[LUA ERROR] %s", message != nullptr ? message : "(error object is not a string)");
-        lua_pop(L, 1);
-    }
+    // Taken over, not copied: a large answer needs no second buffer of its
+    // size, whose allocation could fail here on the main thread.
+    std::vector<char>().swap(state->body);
+    if (!state->transportFailed) state->body.swap(*response->getResponseData());
+    callLuaProtected(L, runHandler, state.get());
 }
 
 int newRequest(lua_State* L) {
@@ -134,7 +134,7 @@ int open(lua_State* L) {
     state->ended = false;
     state->transportFailed = false;
     state->status = 0;
-    state->body.clear();
+    std::vector<char>().swap(state->body);  // the previous answer's memory too
     return 0;
 }
 
@@ -164,6 +164,7 @@ int send(lua_State* L) {
         request->setUrl(state->url);
         request->setRequestType(state->type);
         if (data != nullptr && size > 0) request->setRequestData(data, size);
+        request->setMaxResponseBytes(static_cast<std::size_t>(state->maxResponseBytes));
         request->setResponseCallback(
             [shared](HttpClient*, HttpResponse* response) { onResponse(shared, response); });
         state->pinRef = pin;
@@ -199,8 +200,14 @@ int index(lua_State* L) {
             return 1;
         }
         if (std::strcmp(key, "response") == 0) {
-            if (state->ended && !state->transportFailed) lua_pushlstring(L, state->body.data(), state->body.size());
-            else lua_pushnil(L);
+            if (state->ended && !state->transportFailed)
+                lua_pushlstring(L, state->body.empty() ? "" : state->body.data(), state->body.size());
+            else
+                lua_pushnil(L);
+            return 1;
+        }
+        if (std::strcmp(key, "maxResponseBytes") == 0) {
+            lua_pushinteger(L, state->maxResponseBytes);
             return 1;
         }
     }
@@ -222,6 +229,12 @@ int newIndex(lua_State* L) {
             const lua_Integer type = luaL_checkinteger(L, 3);
             luaL_argcheck(L, type >= 0 && type <= kMaxResponseType, 3, "response type 0..4 expected");
             state->responseType = type;
+            return 0;
+        }
+        if (std::strcmp(key, "maxResponseBytes") == 0) {
+            const lua_Number bytes = luaL_checknumber(L, 3);
+            luaL_argcheck(L, bytes >= 0 && bytes <= kMaxCapBytes, 3, "a byte count from 0 (no cap) expected");
+            state->maxResponseBytes = static_cast<lua_Integer>(bytes);
             return 0;
         }
         if (std::strcmp(key, "status") == 0 || std::strcmp(key, "response") == 0 || std::strcmp(key, "handler") == 0) {

@@ -1,6 +1,8 @@
 // `cc.XMLHttpRequest` on the engine's HttpClient:
 //   local xhr = cc.XMLHttpRequest:new()
 //   xhr.responseType = 4         -- 0..4; any of them reads the body as text
+//   xhr.maxResponseBytes = n     -- caps the body: a larger answer is a transport
+//                                -- failure (0, the default: no cap)
 //   xhr:open("GET", url)         -- GET, POST, PUT or DELETE
 //   xhr:registerScriptHandler(fn)
 //   xhr:send([body])

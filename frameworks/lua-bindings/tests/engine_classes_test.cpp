@@ -176,6 +176,82 @@ TEST_F(EngineClassesTest, RepeatingEntriesSurviveTheirErrorsAndStopWithTheirStat
     startStack();
 }
 
+// A dropped object whose __gc raises, collected at the next collection step
+// wherever it comes: with a pause of 0 and a huge step every allocation check
+// runs a whole cycle. A check in the engine's own pushes, outside a protected
+// call, would end the process. Each finalizer arms the next, `rounds` times.
+// The compiler is off meanwhile: it would drop the scripts' unused tables, and
+// with them the allocation checks that must come from inside the scripts.
+const char kRaisingFinalizer[] =
+    "finalized = 0\n"
+    "function armRaisingFinalizer(rounds)\n"
+    "  jit.off()\n"
+    "  collectgarbage('setpause', 0); collectgarbage('setstepmul', 1000000); collectgarbage('collect')\n"
+    "  local function arm()\n"
+    "    getmetatable(newproxy(true)).__gc = function()\n"
+    "      finalized = finalized + 1\n"
+    "      if finalized < rounds then arm() end\n"
+    "      error('finalizer broke ' .. finalized)\n"
+    "    end\n"
+    "  end\n"
+    "  arm()\n"
+    "end\n"
+    "function restoreCollector() collectgarbage('setpause', 200); collectgarbage('setstepmul', 200); jit.on() end\n";
+
+TEST_F(EngineClassesTest, ScriptEntriesOutliveAFinalizerThatRaisesAtATick) {
+    constexpr int kEntries = 50;
+    constexpr int kRounds = 40;
+    LogCapture log;
+    // Armed by the first entry on its first tick. The entries' own tables
+    // give the collector its steps once the engine's pushes no longer do;
+    // each entry makes its own number of them, so that the step that runs
+    // the finalizer falls now in a script, now between two entries.
+    ASSERT_EQ(run(std::string(kRaisingFinalizer) +
+                  "ticks = 0\n"
+                  "local sch = cc.Director:getInstance():getScheduler()\n"
+                  "local armed = false\n"
+                  "for i = 1, " + std::to_string(kEntries) + " do\n"
+                  "  sch:scheduleScriptFunc(function()\n"
+                  "    ticks = ticks + 1\n"
+                  "    if not armed then armed = true; armRaisingFinalizer(" + std::to_string(kRounds) + ") end\n"
+                  "    for _ = 1, i % 3 do local t = {} end\n"
+                  "  end, 0, false)\n"
+                  "end\n"
+                  "return 'ok'"),
+              "ok");
+    // Frames only, no Lua of the test's own until the last finalizer has raised.
+    for (int i = 0; i < 200 && log.matching("finalizer broke").size() < static_cast<size_t>(kRounds); ++i) frame();
+    ASSERT_EQ(log.matching("finalizer broke").size(), static_cast<size_t>(kRounds));
+    for (const std::string& line : log.matching("finalizer broke")) EXPECT_EQ(line.rfind("[LUA ERROR] ", 0), 0u) << line;
+    run("restoreCollector()");
+    const int before = std::stoi(run("return tostring(ticks)"));
+    frame();
+    EXPECT_EQ(std::stoi(run("return tostring(ticks)")) - before, kEntries) << "an entry stopped running";
+}
+
+TEST_F(EngineClassesTest, AnAnswerOutlivesAFinalizerThatRaisesAsItArrives) {
+    LogCapture log;
+    // Armed right after the send: the answer's arrival is the first thing to
+    // allocate in the state.
+    ASSERT_EQ(run(std::string(kRaisingFinalizer) +
+                  "answered = 0\n"
+                  "xhr = cc.XMLHttpRequest:new()\n"
+                  "xhr:open('GET', '" + url("/ok") + "')\n"
+                  "xhr:registerScriptHandler(function() answered = answered + 1; local t = {} end)\n"
+                  "xhr:send()\n"
+                  "armRaisingFinalizer(1)\n"
+                  "return 'sent'"),
+              "sent");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (log.matching("finalizer broke").empty() && std::chrono::steady_clock::now() < end) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(log.matching("finalizer broke").size(), 1u);
+    run("restoreCollector()");
+    EXPECT_EQ(run("return tostring(answered) .. '|' .. tostring(xhr.response)"), "1|hello from the fixture");
+}
+
 TEST_F(EngineClassesTest, XmlHttpRequestHandlerRunsOnceForSuccessErrorStatusAndUnreachable) {
     ASSERT_FALSE(env("ENGINE_HTTP_PORT").empty()) << "run through http_fixture.py";
     const struct {
@@ -232,6 +308,35 @@ TEST_F(EngineClassesTest, XmlHttpRequestPostsItsBodyAndCanBeReused) {
     EXPECT_EQ(run("return xhr.response"), "hello from the fixture");
 }
 
+TEST_F(EngineClassesTest, XmlHttpRequestCapsItsAnswerWhenAsked) {
+    // The fixture's answer is 22 bytes: a cap below it fails the request as
+    // a transport failure would, one at its size lets it through.
+    const struct {
+        const char* cap;
+        const char* seen;
+    } cases[] = {
+        {"21", "21|0|nil"},
+        {"22", "22|200|hello from the fixture"},
+        {"0", "0|200|hello from the fixture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cap);
+        ASSERT_EQ(run(std::string("done = false\n"
+                                  "local xhr = cc.XMLHttpRequest:new()\n"
+                                  "xhr.maxResponseBytes = ") + c.cap + "\n"
+                                  "xhr:open('GET', '" + url("/ok") + "')\n"
+                                  "xhr:registerScriptHandler(function()\n"
+                                  "  seen = xhr.maxResponseBytes .. '|' .. xhr.status .. '|' .. tostring(xhr.response)\n"
+                                  "  done = true\n"
+                                  "end)\n"
+                                  "xhr:send()\n"
+                                  "return 'sent'"),
+                  "sent");
+        ASSERT_TRUE(framesUntil("done"));
+        EXPECT_EQ(run("return seen"), c.seen);
+    }
+}
+
 TEST_F(EngineClassesTest, AStalledRequestDoesNotHoldBackTheNextOneAndEndsByTheClientsTimeOut) {
     // The stalling address answers only after several seconds; the second
     // request, to another address, must not wait for it. The stalled one
@@ -286,6 +391,7 @@ TEST_F(EngineClassesTest, WrongArgumentsRaiseLuaArgumentErrors) {
         {"cc.XMLHttpRequest:new():open('GET')", "#2 to 'open' (string expected, got no value)"},
         {"cc.XMLHttpRequest:new().responseType = 9", "(response type 0..4 expected)"},
         {"cc.XMLHttpRequest:new().responseType = 'json'", "(number expected, got string)"},
+        {"cc.XMLHttpRequest:new().maxResponseBytes = -1", "(a byte count from 0 (no cap) expected)"},
         {"cc.XMLHttpRequest:new():registerScriptHandler(1)", "#1 to 'registerScriptHandler' (function expected, got number)"},
         {"cc.XMLHttpRequest:new().send({})", "#1 to 'send' (cc.XMLHttpRequest expected, got table)"},
         {"cc.XMLHttpRequest:new():send()", "open was not called"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using testing_support::encryptScript;
@@ -212,6 +213,48 @@ TEST_F(LuaStackTest, ExecuteFunctionPassesArgumentsAndBalancesTheStack) {
     EXPECT_EQ(stack.executeFunction(0), 0);
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_TRUE(log.contains("[LUA ERROR]"));
+}
+
+// A game in strict mode: reading a global it never defined raises. The
+// stack's own lookups (the traceback handler, the named global) must stay
+// inside the call's protection, whoever calls it: the engine's handlers do
+// so from outside any script.
+TEST_F(LuaStackTest, LookupsThatRaiseAreLoggedNotFatal) {
+    ASSERT_EQ(evalString(L, "function add(a, b) return a + b end\n"
+                            "setmetatable(_G, {__index = function(_, k) error('undefined global ' .. k, 2) end})\n"
+                            "return 'strict'"),
+              "strict");
+    const int top = lua_gettop(L);
+    const struct {
+        const char* name;
+        std::function<int()> call;
+    } cases[] = {
+        {"global function", [&] { return stack.executeGlobalFunction("applicationOnActive"); }},
+        {"string", [&] { return stack.executeString("return 1"); }},
+        {"pushed function", [&] {
+             lua_getglobal(L, "add");  // defined: no error here
+             lua_pushnumber(L, 1);
+             lua_pushnumber(L, 2);
+             return stack.executeFunction(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(c.call(), 0);
+        EXPECT_EQ(lua_gettop(L), top);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("[LUA ERROR] ", 0), 0u) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("undefined global"), std::string::npos) << log.lines()[0];
+    }
+    // The handler found: the same calls work again.
+    ASSERT_EQ(evalString(L, "rawset(_G, '__G__TRACKBACK__', function(m) return m end); return 'ok'"), "ok");
+    EXPECT_EQ(stack.executeString("return 4"), 4);
+    lua_getglobal(L, "add");
+    lua_pushnumber(L, 1);
+    lua_pushnumber(L, 2);
+    EXPECT_EQ(stack.executeFunction(2), 3);
+    EXPECT_EQ(lua_gettop(L), top);
 }
 
 TEST_F(LuaStackTest, ExecuteStringReportsSyntaxErrors) {

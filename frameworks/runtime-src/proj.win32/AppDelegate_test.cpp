@@ -243,9 +243,8 @@ TEST_F(LuaStartUp, AGlobalsGuardThatRaisesForTheMissingHandlersIsLoggedAndTheAni
     EXPECT_TRUE(Director::getInstance()->isAnimationStopped());
     app->applicationWillEnterForeground();
     EXPECT_FALSE(Director::getInstance()->isAnimationStopped());
-    EXPECT_EQ(log.linesWith({"[LUA ERROR] applicationOnDeactive that bai: ", "undeclared global applicationOnDeactive"})
-                  .size(),
-              1u);
-    EXPECT_EQ(log.linesWith({"[LUA ERROR] applicationOnActive that bai: ", "undeclared global applicationOnActive"}).size(),
-              1u);
+    // Logged once each, by whichever protected call caught it first (the
+    // binding library's own, where it has one, else the host's).
+    EXPECT_EQ(log.linesWith({"[LUA ERROR] ", "undeclared global applicationOnDeactive"}).size(), 1u);
+    EXPECT_EQ(log.linesWith({"[LUA ERROR] ", "undeclared global applicationOnActive"}).size(), 1u);
 }

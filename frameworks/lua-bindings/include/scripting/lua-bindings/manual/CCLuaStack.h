@@ -1,7 +1,9 @@
 // One Lua state with the engine's loading rules: scripts come through
 // FileUtils, ".luac" is preferred over ".lua", chunks that start with the
 // sign are XXTEA-decrypted, `print` is silent and `release_print` goes to the
-// engine log. Main thread only: every public method checks the caller.
+// engine log. Main thread only: every public method checks the caller. Each
+// execute call does all its Lua work under one protected call, so an error
+// raised anywhere in it (a finalizer, a metamethod) is logged, never fatal.
 #pragma once
 
 #include "lua.hpp"
@@ -62,6 +64,7 @@ private:
     std::string _xxteaKey;
     std::string _xxteaSign;
     std::thread::id _owner;
+    int _callRef = LUA_NOREF;  // executeFunction's protected trampoline
 };
 
 } // namespace cocos2d
