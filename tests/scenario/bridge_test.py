@@ -296,6 +296,8 @@ class BridgeScenarios(unittest.TestCase):
         cases = [
             ("not json", {"body": "<html>oops</html>"}, 200, len("<html>oops</html>")),
             ("transport failure", {"refuse": True}, 0, -1),
+            # Valid JSON, but past the 8 MiB the update itself would take of it.
+            ("over the update's cap", {"body": '{"Res": "", "n": 2, "pad": "%s"}' % ("x" * (8 << 20))}, 0, -1),
         ]
         for name, prefetch, status, size in cases:
             with self.subTest(name):

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <cstdlib>
@@ -280,6 +281,75 @@ TEST_F(HttpClientTest, ABodyOverTheRequestsCapFailsTheTransfer) {
             EXPECT_EQ(out.error, "response larger than " + std::to_string(c.cap) + " bytes");
         }
     }
+}
+
+// Reserves the process's free address space in blocks of 1 MiB, then gives
+// a few runs of four adjacent blocks back: room for a transfer thread's stack
+// and the small allocations of a request, and no hole larger than 4 MiB for a
+// body to grow into. Only a 32-bit process's space can be filled so.
+class AddressSpaceSqueeze {
+public:
+    static constexpr std::size_t kBlock = 1 << 20;
+    static constexpr int kRunsGivenBack = 8;
+
+    AddressSpaceSqueeze() {
+        _blocks.reserve(4096);
+        while (_blocks.size() < _blocks.capacity()) {
+            void* block = VirtualAlloc(nullptr, kBlock, MEM_RESERVE, PAGE_NOACCESS);
+            if (block == nullptr) break;
+            _blocks.push_back(static_cast<char*>(block));
+        }
+        std::sort(_blocks.begin(), _blocks.end());
+        int given = 0;
+        for (std::size_t i = 0; i + 4 <= _blocks.size() && given < kRunsGivenBack;) {
+            const bool run = _blocks[i + 1] == _blocks[i] + kBlock && _blocks[i + 2] == _blocks[i] + 2 * kBlock &&
+                             _blocks[i + 3] == _blocks[i] + 3 * kBlock;
+            if (!run) {
+                ++i;
+                continue;
+            }
+            for (std::size_t k = 0; k < 4; ++k) VirtualFree(_blocks[i + k], 0, MEM_RELEASE);
+            _blocks.erase(_blocks.begin() + i, _blocks.begin() + i + 4);
+            ++given;
+            i += 64;  // spread the runs apart
+        }
+    }
+    ~AddressSpaceSqueeze() {
+        for (char* block : _blocks) VirtualFree(block, 0, MEM_RELEASE);
+    }
+    std::size_t reservedBytes() const { return _blocks.size() * kBlock; }
+
+private:
+    std::vector<char*> _blocks;
+};
+
+// A compressed answer that decodes past what the process can hold fails as a
+// transfer, once, and the client goes on; an allocation failure that escaped
+// into libcurl's C frames on the worker thread ended the process.
+TEST_F(HttpClientTest, AnAnswerTooLargeToHoldFailsTheTransfer) {
+    if (sizeof(void*) != 4) GTEST_SKIP() << "only a 32-bit address space can be filled";
+    Outcome out;
+    {
+        AddressSpaceSqueeze squeeze;
+        ASSERT_GT(squeeze.reservedBytes(), std::size_t(256) << 20) << "the address space was not filled";
+        HttpRequest* request = makeRequest(baseUrl() + "gzip-bytes/67108864", &out);  // 64 MiB decoded
+        HttpClient::getInstance()->sendImmediate(request);
+        request->release();
+        ASSERT_TRUE(waitFor([&] { return out.calls > 0; }));
+    }
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_FALSE(out.succeeded);
+    EXPECT_EQ(out.code, -1);
+    EXPECT_EQ(out.error, "out of memory for the response");
+    EXPECT_TRUE(out.body.empty());
+
+    Outcome after;
+    HttpRequest* request = makeRequest(baseUrl() + "ok", &after);
+    HttpClient::getInstance()->sendImmediate(request);
+    request->release();
+    ASSERT_TRUE(waitFor([&] { return after.calls > 0; }));
+    EXPECT_EQ(after.code, 200);
+    EXPECT_EQ(after.body, "hello from the fixture");
 }
 
 std::string fileBytes(const char* path) {

@@ -23,6 +23,15 @@ import time
 STALL_SECONDS = 8
 
 
+_gzipped = {}
+
+
+def gzipped_bytes(n):
+    if n not in _gzipped:
+        _gzipped[n] = gzip.compress(b"x" * n, compresslevel=9)
+    return _gzipped[n]
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -61,6 +70,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/stall":
             time.sleep(STALL_SECONDS)
             return self.reply(200, b"too late")
+        m = re.match(r"^/gzip-bytes/(\d+)$", path)
+        if m:
+            # n bytes once decoded, a thousandth of that or less on the wire.
+            return self.reply(200, gzipped_bytes(int(m.group(1))), [("Content-Encoding", "gzip")])
         m = re.match(r"^/bytes/(\d+)/(length|close|chunked)$", path)
         if m:
             # n bytes of body, announced with Content-Length, or ended by

@@ -5,6 +5,7 @@
 #include "network/HttpResponse.h"
 #include "network/HttpTransfer.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,30 +17,34 @@ namespace {
 // Bound on redirects followed for GET / DELETE.
 const long kMaxRedirects = 10;
 
-size_t appendBytes(char* data, size_t size, size_t count, void* userdata) {
-    auto* out = static_cast<std::vector<char>*>(userdata);
-    const size_t bytes = size * count;
-    out->insert(out->end(), data, data + bytes);
-    return bytes;
-}
-
-// The body, and the request's cap on it (0: none).
-struct BodySink {
+// Where a transfer's bytes go: the body (with the request's cap on it, 0 for
+// none) or the headers. An allocation that fails while they grow ends the
+// transfer instead of throwing through libcurl's C frames, which would end
+// the process: a small compressed answer can decode past what a 32-bit
+// process can hold.
+struct Sink {
     std::vector<char>* out;
     std::size_t maxBytes;
     bool overCap;
+    bool outOfMemory;
 };
 
-// Counts the decoded bytes, whatever the server announced: returning short
-// ends the transfer (CURLE_WRITE_ERROR) before the body outgrows the cap.
-size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
-    auto* sink = static_cast<BodySink*>(userdata);
+// Returning short ends the transfer (CURLE_WRITE_ERROR).
+size_t appendBytes(char* data, size_t size, size_t count, void* userdata) {
+    auto* sink = static_cast<Sink*>(userdata);
     const size_t bytes = size * count;
+    // The decoded bytes count, whatever the server announced.
     if (sink->maxBytes != 0 && bytes > sink->maxBytes - sink->out->size()) {
         sink->overCap = true;
         return 0;
     }
-    return appendBytes(data, size, count, sink->out);
+    try {
+        sink->out->insert(sink->out->end(), data, data + bytes);
+    } catch (const std::bad_alloc&) {
+        sink->outOfMemory = true;
+        return 0;
+    }
+    return bytes;
 }
 
 // Collects the first failing option instead of checking each call inline.
@@ -64,9 +69,7 @@ void fail(HttpResponse* response, const char* message) {
     response->setErrorBuffer(message);
 }
 
-} // namespace
-
-void performTransfer(const HttpRequest& request, const HttpClient::Settings& settings, HttpResponse* response) {
+void transfer(const HttpRequest& request, const HttpClient::Settings& settings, HttpResponse* response) {
     CurlEasy curl;
     if (!curl) return fail(response, "curl_easy_init failed");
 
@@ -109,14 +112,14 @@ void performTransfer(const HttpRequest& request, const HttpClient::Settings& set
         if (!headers.append(line.c_str())) return fail(response, "out of memory for the request headers");
     if (headers.get()) o.set(CURLOPT_HTTPHEADER, headers.get());
 
-    std::vector<char>* head = response->getResponseHeader();
-    BodySink body{response->getResponseData(), request.getMaxResponseBytes(), false};
-    o.set(CURLOPT_WRITEFUNCTION, &appendBody);
+    Sink body{response->getResponseData(), request.getMaxResponseBytes(), false, false};
+    Sink head{response->getResponseHeader(), 0, false, false};
+    o.set(CURLOPT_WRITEFUNCTION, &appendBytes);
     o.set(CURLOPT_WRITEDATA, static_cast<void*>(&body));
     // An announced length over the cap fails before any byte of the body.
     if (body.maxBytes != 0) o.set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body.maxBytes));
     o.set(CURLOPT_HEADERFUNCTION, &appendBytes);
-    o.set(CURLOPT_HEADERDATA, static_cast<void*>(head));
+    o.set(CURLOPT_HEADERDATA, static_cast<void*>(&head));
 
     // The worker never changes the request, so its body can be sent in place.
     auto* mutableRequest = const_cast<HttpRequest*>(&request);
@@ -149,6 +152,11 @@ void performTransfer(const HttpRequest& request, const HttpClient::Settings& set
     if (o.result() != CURLE_OK) return fail(response, curl_easy_strerror(o.result()));
 
     const CURLcode rc = curl_easy_perform(curl.get());
+    if (body.outOfMemory || head.outOfMemory) {
+        std::vector<char>().swap(*response->getResponseData());  // what arrived is of no use, and in the way
+        std::vector<char>().swap(*response->getResponseHeader());
+        return fail(response, "out of memory for the response");
+    }
     if (body.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
         const std::string tooLarge = "response larger than " + std::to_string(body.maxBytes) + " bytes";
         return fail(response, tooLarge.c_str());
@@ -161,6 +169,20 @@ void performTransfer(const HttpRequest& request, const HttpClient::Settings& set
     response->setResponseCode(code);
     response->setErrorBuffer("");
     response->setSucceed(code >= 200 && code < 300);
+}
+
+} // namespace
+
+void performTransfer(const HttpRequest& request, const HttpClient::Settings& settings, HttpResponse* response) {
+    try {
+        transfer(request, settings, response);
+    } catch (const std::bad_alloc&) {
+        // Anything else the transfer could not hold (a copy of the address, a
+        // header line): a failed request, not the end of a worker thread.
+        std::vector<char>().swap(*response->getResponseData());
+        std::vector<char>().swap(*response->getResponseHeader());
+        fail(response, "out of memory for the request");
+    }
 }
 
 } // namespace network

@@ -99,6 +99,9 @@ local function startPrefetch()
     -- With this engine the response then reads as the body text once the
     -- request has completed without a transport error, else nil.
     xhr.responseType = 4
+    -- The update asks the same address with this cap: a larger answer is a
+    -- failed prefetch, and the game's own request then goes to the network.
+    xhr.maxResponseBytes = 8 * 1024 * 1024
     xhr:open("GET", url)
     xhr:registerScriptHandler(function()
         pf.done = true

@@ -384,6 +384,7 @@ test("prefetch starts at the first require with the gateway file's first token",
     eq(#W.requests, 1, "requests")
     local x = W.requests[1]
     eq(x.responseType, 4, "responseType")
+    eq(x.maxResponseBytes, 8 * 1024 * 1024, "the update's cap on the same answer")
     eq(x.opened[1] .. " " .. x.opened[2], "GET " .. GW, "open")
     eq(x.sent, 1, "send")
     eq(#x.handlers, 1, "handler")
