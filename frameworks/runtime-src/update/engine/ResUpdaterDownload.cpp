@@ -69,7 +69,15 @@ bool downloadFile(UpdateRun& run, int i, TransferSession* session) {
     // transfer hashes the bytes already there, and resumes after exactly those.
     Md5 digest;
     int64_t have = 0;
-    if (!md5UpdateFromFile(temp, &digest, &have) && have > 0) {
+    if (!md5UpdateFromFile(temp, &digest, &have)) {
+        if (have == 0 && fileUtils->isFileExist(temp)) {
+            // There but not readable just now (another program holds it):
+            // starting afresh would throw its bytes away. It stays for the
+            // next attempt.
+            resLog("khong doc duoc '%s.temp'", e.name.c_str());
+            run.fail(0, std::string());
+            return false;
+        }
         digest = Md5();  // part of it could not be read: start afresh
         have = 0;
     }

@@ -3,6 +3,8 @@
 #include "update/engine/ResUpdater.h"
 
 #include "cocos2d.h"
+#include "proj.win32/ScopedHandle.h"
+#include "proj.win32/TextConversion.h"
 #include "update/engine/Md5.h"
 #include "update/engine/ResUpdaterDelegate.h"
 #include "update/engine/UpdateTestSupport.h"
@@ -676,6 +678,44 @@ TEST_F(EngineTest, FailedFlushOfTheTempIsAResumableTransferError) {
     EXPECT_EQ(fetches[1].resumeFrom, static_cast<int64_t>(temp.size()));
     std::string unpacked;
     EXPECT_TRUE(readFile(layout().resources + "blob.bin", &unpacked) && unpacked == payload);
+}
+
+// Another program holds the ".temp" just when the download starts, sharing
+// it for writing and deleting but not for reading: it cannot be read, though
+// it could be opened afresh and emptied. A local file error, and its bytes
+// are still there for the next attempt, which resumes after them.
+TEST_F(EngineTest, TempHeldByAnotherProgramIsALocalErrorAndKeepsItsBytes) {
+    shipped("vx 0");
+    const std::string p = package("p", {{"p.txt", "held"}});
+    const std::string url = std::string(kBase) + "p.zip";
+    const std::string temp = layout().downloads + "p.zip.temp";
+    const std::string head = p.substr(0, 60);
+    FileUtils::getInstance()->createDirectory(layout().downloads);
+    writeFile(temp, head);
+    listOf("vx", {{1, "p.zip", p}});
+    transport->script(url, {p});
+    {
+        ScopedFileHandle held(::CreateFileW(utf8ToWide(temp).c_str(), FILE_WRITE_DATA,
+                                            FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        startEngine();
+        ASSERT_TRUE(runToEnd());
+    }
+    EXPECT_EQ(recorder.events.back(), "error");
+    EXPECT_EQ(recorder.errorId, 0);
+    EXPECT_TRUE(transport->fetches().empty());
+    std::string kept;
+    ASSERT_TRUE(readFile(temp, &kept));
+    EXPECT_EQ(kept, head);
+
+    recorder = Recorder();
+    startEngine();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(recorder.events.back(), "finished");
+    const auto fetches = transport->fetches();
+    ASSERT_EQ(fetches.size(), 1u);
+    EXPECT_EQ(fetches[0].resumeFrom, static_cast<int64_t>(head.size()));
 }
 
 TEST_F(EngineTest, PackageInAMissingSubfolderCannotOpenItsTemp) {
