@@ -166,6 +166,26 @@ class StartupScenarios(unittest.TestCase):
                 self.assertTrue(exstyle & WS_EX_ACCEPTFILES, "the game window takes dropped files")
                 self.assertEqual(host.close(), 0)
 
+    def test_relative_project_folder_is_taken_from_the_start_folder(self):
+        # "GameHost.exe project" started in the folder that holds project\:
+        # the name must still mean that folder once the host has made it the
+        # current directory, for config.json, the scripts and the saves.
+        s = self.scratch()
+        game = s.install_host()
+        s.write("start/project/config.json", json.dumps({"init_cfg": {"width": 800, "height": 600,
+                                                                      "isLandscape": False}}))
+        s.write("start/project/src/main.lua", 'release_print("project main ran")\n')
+        project = to_windows_path(s.path("start", "project")) + "\\"
+        for args in [("project",), (".\\project",), ("-workdir", "project")]:
+            with self.subTest(args=args):
+                host = self.start(game, args, cwd=s.path("start"))
+                self.assertEqual(dump_value(host, "project dir"), project)
+                self.assertEqual(dump_value(host, "writable path"), project)
+                self.assertEqual(dump_value(host, "frame size"), "600 x 800")
+                host.wait_for_line(r"^\[LUA-print\] project main ran$")
+                self.assertEqual(host.window()[:2], (600, 800))
+                self.assertEqual(host.close(), 0)
+
     def test_vietnamese_install_folder(self):
         s = self.scratch()
         game = s.install_host("Tr\u00f2 ch\u01a1i H\u1ea3i V\u00e2n")

@@ -1,4 +1,5 @@
 #include "proj.win32/CaBundle.h"
+#include "proj.win32/CommandLine.h"
 #include "proj.win32/HostPaths.h"
 #include "proj.win32/TextConversion.h"
 #include "proj.win32/Win32.h"
@@ -26,6 +27,39 @@ TEST(HostPaths, CaBundleSitsBesideTheExecutable) {
     const std::string exe = getExecutablePath();
     const size_t cut = exe.find_last_of("\\/") + 1;
     EXPECT_EQ(ca, exe.substr(0, cut) + "cacert.pem");  // an ASCII build folder: ANSI and UTF-8 agree
+}
+
+// The start folder is the current directory until the host changes it: a
+// folder named relative to it becomes a full path, anything else stays.
+TEST(CommandLine, RelativeFoldersBecomeFullPathsOfTheStartFolder) {
+    wchar_t saved[MAX_PATH] = {};
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring start = std::wstring(temp) + L"b\u1eaft \u0111\u1ea7u-" + std::to_wstring(::GetCurrentProcessId());
+    ASSERT_TRUE(::CreateDirectoryW(start.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(::SetCurrentDirectoryW(start.c_str()));
+    const std::string base = wideToUtf8(start);
+    const std::string parent = base.substr(0, base.find_last_of('\\'));
+    const struct {
+        const char* given;
+        std::string full;
+    } cases[] = {
+        {"project", base + "\\project"},
+        {".\\project", base + "\\project"},
+        {"./project/", base + "\\project\\"},
+        {"..\\up", parent + "\\up"},
+        {"Tr\xc3\xb2 ch\xc6\xa1i", base + "\\Tr\xc3\xb2 ch\xc6\xa1i"},
+        {"C:\\game", "C:\\game"},
+        {"Z:/game", "Z:/game"},
+        {"\\game", "\\game"},
+        {"/game", "/game"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fullPathOfFolder(c.given), c.full) << c.given;
+    ::SetCurrentDirectoryW(saved);
+    ::RemoveDirectoryW(start.c_str());
 }
 
 TEST(TextConversion, RoundTripsVietnamese) {

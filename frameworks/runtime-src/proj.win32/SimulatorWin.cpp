@@ -32,6 +32,19 @@ bool isLoneProjectFolder(const std::vector<std::string>& args) {
     return args.size() == 2 && !args[1].empty() && !ProjectConfig::isOption(args[1]);
 }
 
+// The arguments with the folders they name as full paths: a lone project
+// folder and each "-workdir" value. Named relative to the start folder, they
+// would name another folder once run() has made the project folder current,
+// and the resource root and the writable folder are set after that.
+std::vector<std::string> hostArguments() {
+    std::vector<std::string> args = processArguments();
+    if (isLoneProjectFolder(args)) args[1] = fullPathOfFolder(args[1]);
+    for (size_t i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "-workdir") args[i + 1] = fullPathOfFolder(args[i + 1]);
+    }
+    return args;
+}
+
 }  // namespace
 
 SimulatorWin* SimulatorWin::getInstance() {
@@ -47,7 +60,7 @@ SimulatorWin::~SimulatorWin() {
 
 void SimulatorWin::loadProjectSettings(ProjectConfig& config) {
     ProjectConfig settings;
-    const std::vector<std::string> args = processArguments();
+    const std::vector<std::string> args = hostArguments();
     if (args.size() >= 2) {
         if (!args[1].empty() && args[1][0] == '/') settings.setProjectDir(args[1]);
         settings.parseCommandLine(args);  // "-workdir" overrides the "/" rule
@@ -77,7 +90,7 @@ int SimulatorWin::run() {
     ::InitCommonControlsEx(&controls);  // result unused: only the About box's controls need it
 
     loadProjectSettings(project);
-    const std::vector<std::string> args = processArguments();
+    const std::vector<std::string> args = hostArguments();
     project.parseCommandLine(args);
 
     if (project.getProjectDir().empty() && isLoneProjectFolder(args)) {
