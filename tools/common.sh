@@ -26,15 +26,17 @@ test_hosts=(-DPATCH_SERVER_HOST=127.0.0.1:$fixture_base -DUSER_SITE_HOST=127.0.0
             -DRELOGIN_SERVICE_HOST=127.0.0.1:$((fixture_base + 2)) -DGOOGLE_AUTH_HOST=127.0.0.1:$((fixture_base + 1)))
 
 # build_tree <arch> product|test [targets...]: dependencies, configure (once), build.
-# build/<arch> has the deployment's hosts; build/test-<arch> the fixtures'.
+# build/<arch> has the deployment's hosts and only what ships; build/test-<arch>
+# the fixtures' hosts and the tests.
 build_tree() {
   local arch=$1 kind=$2; shift 2
-  local dir=$here/build/$arch settings=()
-  if [ "$kind" = test ]; then dir=$here/build/test-$arch; settings=("${test_hosts[@]}"); fi
+  local dir=$here/build/$arch testing=OFF settings=()
+  if [ "$kind" = test ]; then dir=$here/build/test-$arch; testing=ON; settings=("${test_hosts[@]}"); fi
   bash "$here/tools/deps.sh" --arch "$arch" "$here/build/deps-$arch"
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
+  # Configured again when a tree made before the setting has the other one.
+  if ! grep -qx "BUILD_TESTING:BOOL=$testing" "$dir/CMakeCache.txt" 2>/dev/null; then
     cmake -S "$here" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-$arch.cmake" \
-          -DDEPS_PREFIX="$here/build/deps-$arch/prefix" "${settings[@]}" >/dev/null
+          -DDEPS_PREFIX="$here/build/deps-$arch/prefix" -DBUILD_TESTING=$testing "${settings[@]}" >/dev/null
   fi
   if [ $# -gt 0 ]; then
     local t args=()

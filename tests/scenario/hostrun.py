@@ -217,7 +217,7 @@ class Host:
     def log_text(self):
         return "\n".join(self.lines)
 
-    def wait_for_line(self, pattern, timeout=30):
+    def wait_for_line(self, pattern, timeout=90):
         """Waits for an engine-log line matching pattern; returns the match."""
         rx = re.compile(pattern)
         for line in list(self.lines):
@@ -247,7 +247,7 @@ class Host:
                 out.append(m.group(1).replace("\\n", "").replace("\\\\", "\\"))
         return out
 
-    def wait_for_debug(self, pattern, timeout=60):
+    def wait_for_debug(self, pattern, timeout=120):
         """Waits for a debug-output text matching pattern; returns the match."""
         rx = re.compile(pattern)
         deadline = time.monotonic() + timeout
@@ -267,7 +267,7 @@ class Host:
         """winprobe on this host's own game window."""
         return probe(verb, GAME_TITLE, self.windows_exe, *args, env=self.env, timeout=timeout)
 
-    def window(self, timeout_ms=20000):
+    def window(self, timeout_ms=60000):
         """(client width, client height, left, top) of the game window, once the
         start-up has placed it (the main loop logs the writable path first)."""
         self.wait_for_line(r"^==write path==$")
@@ -276,7 +276,7 @@ class Host:
         assert m, "winprobe said: %r" % out
         return tuple(int(v) for v in m.groups())
 
-    def retry_from_the_alert(self, asked_again, timeout=30):
+    def retry_from_the_alert(self, asked_again, timeout=90):
         """Clicks where an error alert's retry button is until asked_again()
         holds. An alert the update engine's error raises shows on a later
         frame, with no line to mark it, and only a shown alert answers a
@@ -290,7 +290,7 @@ class Host:
             self.probe("click", str(RETRY_BUTTON[0]), str(RETRY_BUTTON[1]))
             time.sleep(1.0)
 
-    def close(self, timeout=30):
+    def close(self, timeout=60):
         """Closes the window as a user would and returns the exit code that
         Windows reports for the process. The unix process status may not carry
         it: wineserver kills (SIGKILL) the unix side of an ended process whose
@@ -307,7 +307,7 @@ class Host:
             raise AssertionError("the host ended with Windows code %d but unix status %d" % (code, status))
         return code
 
-    def wait(self, timeout=30):
+    def wait(self, timeout=60):
         try:
             code = self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:

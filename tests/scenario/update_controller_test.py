@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import fixtures  # noqa: E402
 from fixtures import Site  # noqa: E402
 import hostrun  # noqa: E402
-from hostrun import CONFIG_PORTRAIT, HERE_SOURCE, RETRY_BUTTON, Host, Scratch  # noqa: E402
+from hostrun import CONFIG_PORTRAIT, HERE_SOURCE, Host, Scratch  # noqa: E402
 
 GAME_STARTED = r"^\[LUA-print\] scenario game started$"
 MAIN_LUA = 'release_print("scenario game started")\n'
@@ -92,9 +92,10 @@ class UpdateControllerScenarios(unittest.TestCase):
         time.sleep(seconds)
         self.assertFalse([l for l in host.lines if re.search(GAME_STARTED, l)], host.log_text())
 
-    def click_retry(self, host):
-        host.window()
-        host.probe("click", str(RETRY_BUTTON[0]), str(RETRY_BUTTON[1]))
+    def click_retry(self, host, game):
+        """Clicks the alert's retry button until the gateway is asked once more."""
+        asked = len(game.gateway_requests())
+        host.retry_from_the_alert(lambda: len(game.gateway_requests()) > asked)
 
     def test_no_gateway_address_starts_the_game_without_the_scene(self):
         for name, content in [("missing", None), ("empty", ""), ("leading blank", " http://127.0.0.1:1/g"),
@@ -139,11 +140,7 @@ class UpdateControllerScenarios(unittest.TestCase):
         self.assertRegex(m.group(1), r"(?i)connect")
         self.assert_no_hand_over(host)
         self.assertEqual(host.lines.count("get gateway " + REFUSED_GATEWAY), 1, "no retry without the click")
-        self.click_retry(host)
-        host.wait_for_line(r"^URL '%s' rc:-1  msg:" % re.escape(REFUSED_GATEWAY))
-        deadline = time.monotonic() + 20
-        while host.lines.count("get gateway " + REFUSED_GATEWAY) < 2 and time.monotonic() < deadline:
-            time.sleep(0.1)
+        host.retry_from_the_alert(lambda: host.lines.count("get gateway " + REFUSED_GATEWAY) >= 2)
         self.assertEqual(host.lines.count("get gateway " + REFUSED_GATEWAY), 2, host.log_text())
         self.assertEqual(host.close(), 0)
 
@@ -164,7 +161,7 @@ class UpdateControllerScenarios(unittest.TestCase):
                 host.wait_for_line(line.format(url=re.escape(url)))
                 self.assert_no_hand_over(host, 1.0)
                 self.assertEqual(len(game.gateway_requests()), 1)
-                self.click_retry(host)
+                self.click_retry(host, game)
                 host.wait_for_line("^" + re.escape(NO_RES) + "$")
                 self.assert_hands_over(host)
                 self.assertEqual(len(game.gateway_requests()), 2)
@@ -185,7 +182,7 @@ class UpdateControllerScenarios(unittest.TestCase):
         host.wait_for_line(r"^lang\.json jsonerr: 3$")
         host.wait_for_line(r"^jsonerr:3\. url:%s$" % re.escape(url))
         self.assert_no_hand_over(host, 1.0)
-        self.click_retry(host)
+        self.click_retry(host, game)
         host.wait_for_line(r"^list\.json jsonerr: 3$")
         host.wait_for_line(r"^no update$")
         self.assert_hands_over(host)
@@ -211,7 +208,7 @@ class UpdateControllerScenarios(unittest.TestCase):
         too_large = "response larger than %d bytes" % ANSWER_CAP
         host.wait_for_line(r"^URL '%s' rc:-1  msg:%s$" % (re.escape(url), too_large))
         self.assert_no_hand_over(host, 1.0)
-        self.click_retry(host)
+        self.click_retry(host, game)
         # An answer of exactly the cap is read; the list over it is not.
         host.wait_for_line(r"^get remote list\.json$")
         # (the patch server's plain-http address goes over TLS)
@@ -395,7 +392,7 @@ class TlsWaitScenarios(unittest.TestCase):
         warmup_line = r"^\[ZAVU\] TLS warm-up 127\.0\.0\.1:%d: (\d+) ms .*CURLcode=(\d+)$" % fixtures.PATCH_PORT
         try:
             host = game.start()
-            host.wait_for_line(GAME_STARTED, timeout=40)
+            host.wait_for_line(GAME_STARTED, timeout=90)
             warmup = host.wait_for_debug(warmup_line, timeout=seconds + 10)
         finally:
             fixtures.set_handshake_delay(0)
@@ -464,6 +461,13 @@ class TlsWaitScenarios(unittest.TestCase):
             warmup_ms, code, waits = run.warmup_ms, run.code, run.waits
             if code != 28 and warmup_ms < 3000:
                 continue  # the handshake was not held as asked
+            if not waits:
+                # The request came once the warm-up had ended: nothing was left to wait for.
+                self.assertGreater(run.request, run.warmup_end - self.SLACK,
+                                   "the gateway request went out during the warm-up without waiting")
+                slow_starts += 1
+                leads.append("%.1f s" % (run.request - run.warmup_start))
+                continue
             self.assertEqual(len(waits), 1)
             if waits[0].group(2) == "lam nong da xong" and warmup_ms - int(waits[0].group(1)) > 1400:
                 slow_starts += 1

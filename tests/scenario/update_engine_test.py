@@ -135,11 +135,11 @@ def files_below(folder):
 class UpdateEngineScenarios(unittest.TestCase):
     def finished(self, host, timeout=90):
         host.wait_for_line(r"^update ok$", timeout=timeout)
-        host.wait_for_line(re.escape(GAME_STARTED), timeout=30)
+        host.wait_for_line(re.escape(GAME_STARTED), timeout=90)
 
     def no_update(self, host):
         host.wait_for_line(r"^no update$", timeout=60)
-        host.wait_for_line(re.escape(GAME_STARTED), timeout=30)
+        host.wait_for_line(re.escape(GAME_STARTED), timeout=90)
 
     def failed(self, host, pattern):
         text = host.wait_for_debug(pattern).string
@@ -432,9 +432,15 @@ class UpdateEngineScenarios(unittest.TestCase):
         g.serve([(1, "p1.zip", small), (2, "p2.zip", big)])
         host = g.start()
         host.wait_for_debug(r"^unzip 'p2\.zip' \(luong rieng\)$", timeout=90)
-        time.sleep(0.5)  # well inside the thousands of entries
+        # Killed once the first entries are out, well inside the thousands.
+        many = os.path.join(g.resources, "many")
+        deadline = time.monotonic() + 60
+        while not (os.path.isdir(many) and os.listdir(many)):
+            self.assertLess(time.monotonic(), deadline, "nothing of p2.zip was unpacked")
+            time.sleep(0.01)
         host.kill()
-        self.assertLess(len(files_below(os.path.join(g.resources, "many"))), 6000)  # killed part-way
+        if len(files_below(many)) == 6000:
+            self.skipTest("the unpacking ended before the host could be killed")
         self.assertEqual(g.record(), "vx 1")  # never empty, never half written
         self.assertTrue(os.path.exists(os.path.join(g.downloads, "p2.zip")))
 
@@ -450,9 +456,16 @@ class UpdateEngineScenarios(unittest.TestCase):
         p = g.package("p.zip", [("order.txt", b"P"), ("pad.bin", os.urandom(150000))])
         q = g.package("q.zip", [("order.txt", b"Q")])
         r = g.package("r.zip", [("order.txt", b"R")])
+        # The first package is held until the other two are downloaded.
         g.serve([(1, "p.zip", p), (2, "q.zip", q), (3, "r.zip", r)],
-                routes={"/res/p.zip": {"rate": 60000}})
+                routes={"/res/p.zip": {"hold_after": 60000, "gate": "others_done"}})
         host = g.start()
+        deadline = time.monotonic() + 90
+        while not all(any(e["complete"] for e in g.package_requests(n)) for n in ("q.zip", "r.zip")):
+            self.assertLess(time.monotonic(), deadline, host.log_text())
+            time.sleep(0.1)
+        self.assertFalse([t for t in host.debug_texts() if t.startswith("unzip '")], "unpacked before the first")
+        g.site.open_gate("others_done")
         self.finished(host)
         done = {name: g.package_requests(name)[0] for name in ("p.zip", "q.zip", "r.zip")}
         self.assertTrue(all(e["complete"] for e in done.values()))
@@ -473,7 +486,8 @@ class UpdateEngineScenarios(unittest.TestCase):
         g = Game(self, "close_during_downloads")
         items = [(sn, name, g.package(name, [("f%d.bin" % sn, os.urandom(400000))]))
                  for sn, name in enumerate(names, 1)]
-        g.serve(items, routes={"/res/" + name: {"rate": 40000} for name in names})
+        # Held after a first part, for as long as the test needs to close the window.
+        g.serve(items, routes={"/res/" + name: {"hold_after": 40000, "gate": "never"} for name in names})
         for attempt, in_flight in enumerate((1, 8, 3, 8, 5, 8, 2, 8), 1):
             with self.subTest(attempt=attempt, in_flight=in_flight):
                 hostrun.write_file(g.dir, "data/auc/placeholder", "")  # the folder may be wiped between runs

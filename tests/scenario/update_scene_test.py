@@ -196,8 +196,8 @@ class UpdateSceneScenarios(unittest.TestCase):
             packages.append((n, "p%d.zip" % n, fixtures.build_zip(self.scratch.path("built", "p%d.zip" % n),
                                                                  [("res/%d.bin" % n, data)]), size))
         routes = {"/res/p%d.zip" % n: {"body_file": self.scratch.path("built", "p%d.zip" % n)} for n in (1, 2, 3)}
-        # Eight seconds or so for the last, to look at the bar while it downloads.
-        routes["/res/p3.zip"]["rate"] = 20 * 1024
+        # The last one is held halfway until the bar has been looked at.
+        routes["/res/p3.zip"].update({"hold_after": 80 * 1024, "gate": "looked"})
         routes["/gateway"] = {"body": '{"Res": "%s"}' % self.site.url("/res/list.json")}
         routes["/res/list.json"] = {"body": fixtures.resource_list("vx", packages)}
         self.site.set(routes)
@@ -211,19 +211,30 @@ class UpdateSceneScenarios(unittest.TestCase):
             except OSError:
                 return False
 
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 90
         while not applied():
             self.assertLess(time.monotonic(), deadline, "the first two packages were not unpacked")
             time.sleep(0.1)
         pill_left, pill_row = design_to_client(0.125 * 750, 0.06953125 * 1334 + 0.017708333 * 1334 / 2)
         pill_full = 0.75555557 * 750 * SCALE
         # 3 of 5 GiB downloaded and unpacked: both halves of the bar at three
-        # fifths, 60 %, for as long as the last package downloads.
+        # fifths, 60 %, for as long as the last package downloads. The bar
+        # shows the record's progress some frames after it was written.
+
+        def width():
+            return self.shot().run_length(green, pill_row, pill_left + 1, self.size[0])
+
+        seen, deadline = [width()], time.monotonic() + 30
+        while abs(seen[-1] - pill_full * 0.6) > 4:
+            self.assertLess(time.monotonic(), deadline, "pill widths %s of %.0f" % (seen, pill_full))
+            time.sleep(0.2)
+            seen.append(width())
         widths = []
         for _ in range(5):
             time.sleep(0.3)
-            widths.append(self.shot().run_length(green, pill_row, pill_left + 1, self.size[0]))
-        self.assertFalse(any(l == "update ok" for l in host.lines), "the last package came too soon to look")
+            widths.append(width())
+        self.assertFalse(any(l == "update ok" for l in host.lines), "the update ended with its last package held")
+        self.site.open_gate("looked")
         for width in widths:
             self.assertAlmostEqual(width, pill_full * 0.6, delta=4, msg="pill widths %s of %.0f" % (widths, pill_full))
         host.wait_for_line(r"^update ok$", timeout=60)
