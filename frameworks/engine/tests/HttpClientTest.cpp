@@ -332,10 +332,7 @@ TEST_F(HttpClientTest, AnAnswerTooLargeToHoldFailsTheTransfer) {
     {
         AddressSpaceSqueeze squeeze;
         ASSERT_GT(squeeze.reservedBytes(), std::size_t(256) << 20) << "the address space was not filled";
-        HttpRequest* request = makeRequest(baseUrl() + "gzip-bytes/67108864", &out);  // 64 MiB decoded
-        HttpClient::getInstance()->sendImmediate(request);
-        request->release();
-        ASSERT_TRUE(waitFor([&] { return out.calls > 0; }));
+        out = get("gzip-bytes/67108864");  // 64 MiB decoded
     }
     EXPECT_EQ(out.calls, 1);
     EXPECT_FALSE(out.succeeded);
@@ -343,11 +340,7 @@ TEST_F(HttpClientTest, AnAnswerTooLargeToHoldFailsTheTransfer) {
     EXPECT_EQ(out.error, "out of memory for the response");
     EXPECT_TRUE(out.body.empty());
 
-    Outcome after;
-    HttpRequest* request = makeRequest(baseUrl() + "ok", &after);
-    HttpClient::getInstance()->sendImmediate(request);
-    request->release();
-    ASSERT_TRUE(waitFor([&] { return after.calls > 0; }));
+    const Outcome after = get("ok");
     EXPECT_EQ(after.code, 200);
     EXPECT_EQ(after.body, "hello from the fixture");
 }

@@ -1,7 +1,7 @@
 #include "proj.win32/CommandLine.h"
 
+#include "platform/LongPath.h"
 #include "proj.win32/TextConversion.h"
-#include "proj.win32/Win32.h"
 
 #include <cstdlib>
 
@@ -31,12 +31,6 @@ bool isRelativeFolder(const std::string& folder) {
 
 std::string fullPathOfFolder(const std::string& folder) {
     if (folder.empty() || !isRelativeFolder(folder)) return folder;
-    const std::wstring wide = utf8ToWide(folder);
-    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return folder;
-    std::wstring full(needed, L'\0');
-    const DWORD written = ::GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr);
-    if (written == 0 || written >= needed) return folder;
-    full.resize(written);
-    return wideToUtf8(full.c_str());
+    const std::wstring full = cocos2d::fs::fullPathName(utf8ToWide(folder));
+    return full.empty() ? folder : wideToUtf8(full);
 }

@@ -21,5 +21,9 @@ constexpr size_t kLongPathThreshold = 248;
 // absolute.
 std::wstring longPathForm(const std::wstring& path);
 
+// The path made absolute against the current directory and normalised
+// (GetFullPathNameW), at any length; empty when the system cannot.
+std::wstring fullPathName(const std::wstring& path);
+
 } // namespace fs
 } // namespace cocos2d

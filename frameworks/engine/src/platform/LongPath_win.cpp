@@ -21,14 +21,20 @@ bool isDeviceOrLongForm(const std::wstring& p) {
 
 } // namespace
 
-std::wstring longPathForm(const std::wstring& path) {
-    if (path.size() < kLongPathThreshold || isDeviceOrLongForm(path)) return path;
+std::wstring fullPathName(const std::wstring& path) {
     const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return path;
+    if (needed == 0) return std::wstring();
     std::wstring full(needed, L'\0');
     const DWORD written = ::GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-    if (written == 0 || written >= needed) return path;
+    if (written == 0 || written >= needed) return std::wstring();
     full.resize(written);
+    return full;
+}
+
+std::wstring longPathForm(const std::wstring& path) {
+    if (path.size() < kLongPathThreshold || isDeviceOrLongForm(path)) return path;
+    const std::wstring full = fullPathName(path);
+    if (full.empty()) return path;
     if (isDeviceOrLongForm(full)) return full;
     if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\') return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
