@@ -440,10 +440,13 @@ class TlsWaitScenarios(unittest.TestCase):
                                    "the gateway request went out during the warm-up without waiting")
             elif run.waits[0].group(2) == "lam nong da xong":
                 self.assertEqual(len(run.waits), 1)
-                self.assertLess(int(run.waits[0].group(1)), 1500)
                 self.assertLessEqual(int(run.waits[0].group(1)), run.warmup_ms)
                 self.assertLess(run.warmup_end, run.wait_end + self.SLACK, "the wait ended before the warm-up")
-                return
+                if int(run.waits[0].group(1)) < 1500:
+                    return
+                # Seen over in the frame that reached the limit (1506 ms, say):
+                # the warm-up ended at the limit itself, too close to tell the
+                # two ends apart. The next run aims earlier.
             else:
                 self.assertEqual(run.waits[0].group(2), "HET HAN, luong lam nong chua xong")
                 self.assertGreater(run.warmup_end, run.wait_end - self.SLACK,
