@@ -41,6 +41,19 @@ function(host_add_gtest name)
   host_fail_on_wine_crash(${name})
 endfunction()
 
+# host_add_shuffled_runs(<program> <name> <filter>): the program's cases that
+# match filter, in three more orders, one run each (<program>.<name>.<seed>),
+# so that each run's report is its whole verdict. Cases must not depend on
+# the order they run in.
+function(host_add_shuffled_runs program name filter)
+  foreach(seed 1 2 3)
+    add_test(NAME ${program}.${name}.${seed}
+             COMMAND ${program} --gtest_color=no --gtest_filter=${filter} --gtest_shuffle --gtest_random_seed=${seed})
+    set_tests_properties(${program}.${name}.${seed} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+    host_fail_on_wine_crash(${program}.${name}.${seed})
+  endforeach()
+endfunction()
+
 # A program that wine ends for an unhandled exception (a stack overflow, a
 # page fault) can still exit 0 when other threads of it were alive: wine's
 # line about it fails the test whatever the exit code. For every test whose

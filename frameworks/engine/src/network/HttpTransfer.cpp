@@ -69,6 +69,13 @@ void fail(HttpResponse* response, const char* message) {
     response->setErrorBuffer(message);
 }
 
+// What arrived is of no use then, and in the way of the rest of the process.
+void failOutOfMemory(HttpResponse* response, const char* message) {
+    std::vector<char>().swap(*response->getResponseData());
+    std::vector<char>().swap(*response->getResponseHeader());
+    fail(response, message);
+}
+
 void transfer(const HttpRequest& request, const HttpClient::Settings& settings, HttpResponse* response) {
     CurlEasy curl;
     if (!curl) return fail(response, "curl_easy_init failed");
@@ -152,11 +159,7 @@ void transfer(const HttpRequest& request, const HttpClient::Settings& settings, 
     if (o.result() != CURLE_OK) return fail(response, curl_easy_strerror(o.result()));
 
     const CURLcode rc = curl_easy_perform(curl.get());
-    if (body.outOfMemory || head.outOfMemory) {
-        std::vector<char>().swap(*response->getResponseData());  // what arrived is of no use, and in the way
-        std::vector<char>().swap(*response->getResponseHeader());
-        return fail(response, "out of memory for the response");
-    }
+    if (body.outOfMemory || head.outOfMemory) return failOutOfMemory(response, "out of memory for the response");
     if (body.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
         const std::string tooLarge = "response larger than " + std::to_string(body.maxBytes) + " bytes";
         return fail(response, tooLarge.c_str());
@@ -179,9 +182,7 @@ void performTransfer(const HttpRequest& request, const HttpClient::Settings& set
     } catch (const std::bad_alloc&) {
         // Anything else the transfer could not hold (a copy of the address, a
         // header line): a failed request, not the end of a worker thread.
-        std::vector<char>().swap(*response->getResponseData());
-        std::vector<char>().swap(*response->getResponseHeader());
-        fail(response, "out of memory for the request");
+        failOutOfMemory(response, "out of memory for the request");
     }
 }
 
