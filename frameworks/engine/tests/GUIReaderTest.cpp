@@ -189,9 +189,29 @@ TEST_F(GUIReaderFiles, ANameFoundThroughTheSearchPathsTakesImagesFromItsOwnFolde
     EXPECT_TRUE(bg->hasTexture());
 }
 
+// Only the oldest editor's files name images by flat keys; a version too
+// large for an int is as new as any, never wrapped into an old one.
+TEST_F(GUIReaderFiles, FlatImageKeysCountOnlyInOldVersions) {
+    enginetest::writeFile(dir / "bg.png", enginetest::quadPng());
+    const std::pair<const char*, bool> cases[] = {
+        {"0.2.4.0", true}, {"0.2.5.0", false}, {"1.6.0.0", false}, {"2147484.6.0.0", false}, {"9999999", false},
+        {"99999999999999999999.0.0.0", false}};
+    for (const auto& c : cases) {
+        ui::Widget* root = load("flat.json", std::string(R"({"version":")") + c.first +
+                                                 R"(","designWidth":10,"designHeight":10,"widgetTree":{"classname":"Panel",
+                                "children":[{"classname":"ImageView","options":{"fileName":"bg.png"}}]}})");
+        ASSERT_NE(root, nullptr) << c.first;
+        auto* image = dynamic_cast<ui::ImageView*>(root->getChildren().at(0));
+        ASSERT_NE(image, nullptr) << c.first;
+        EXPECT_EQ(image->hasTexture(), c.second) << c.first;
+    }
+}
+
 TEST(GUIReaderVersion, VersionStringsToIntegers) {
     const std::pair<const char*, int> cases[] = {
-        {"1.6.0.0", 1600}, {"0.2.5.0", 250}, {"1.2.3.4", 1234}, {"1.6", 0}, {"", 0}, {"abcdefg", 0}};
+        {"1.6.0.0", 1600}, {"0.2.5.0", 250}, {"1.2.3.4", 1234}, {"1.6", 0}, {"", 0}, {"abcdefg", 0},
+        {"2147483.6.4.7", 2147483647}, {"2147484.6.0.0", 2147483647}, {"9999999", 2147483647},
+        {"99999999999999999999.0.0.0", 2147483647}, {"-2147484.0.0.0", -2147483647 - 1}, {"-1.6.0.0", -400}};
     for (const auto& c : cases) EXPECT_EQ(GUIReader::getInstance()->getVersionInteger(c.first), c.second) << c.first;
     EXPECT_EQ(GUIReader::getInstance()->getVersionInteger(nullptr), 0);
 }

@@ -32,7 +32,8 @@ public:
     // file is missing, empty, not JSON, or has no object "widgetTree".
     cocos2d::ui::Widget* widgetFromJsonFile(const char* fileName);
 
-    // "a.b.c.d" → a*1000 + b*100 + c*10 + d; 0 for anything shorter than 7 characters.
+    // "a.b.c.d" → a*1000 + b*100 + c*10 + d, held within an int; 0 for anything
+    // shorter than 7 characters.
     int getVersionInteger(const char* str) const;
     // Design size of the last file read under that name (zero when unknown).
     const cocos2d::Size& getFileDesignSize(const char* fileName) const;

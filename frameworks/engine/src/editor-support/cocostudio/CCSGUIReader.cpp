@@ -11,7 +11,8 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
+#include <climits>
 #include <cstring>
 
 using namespace cocos2d;
@@ -72,6 +73,20 @@ GLubyte byteOr(const rapidjson::Value& o, const char* name, GLubyte fallback) {
     int v = fallback;
     if (!getInt(o, name, &v)) return fallback;
     return static_cast<GLubyte>(std::max(0, std::min(255, v)));
+}
+
+// A version part as atoi reads it (blanks, a sign, digits), held at the
+// bounds of an int instead of overflowing.
+long long versionPart(const std::string& piece) {
+    std::size_t i = 0;
+    while (i < piece.size() && std::isspace(static_cast<unsigned char>(piece[i]))) ++i;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) negative = piece[i++] == '-';
+    long long value = 0;
+    for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) {
+        value = std::min<long long>(value * 10 + (piece[i] - '0'), INT_MAX);
+    }
+    return negative ? -value : value;
 }
 
 std::string canonicalClass(const std::string& name) {
@@ -288,16 +303,18 @@ int GUIReader::getVersionInteger(const char* str) const {
     if (!str) return 0;
     const std::string version(str);
     if (version.size() < 7) return 0;
-    int parts[4] = {0, 0, 0, 0};
+    long long parts[4] = {0, 0, 0, 0};
     std::size_t pos = 0;
     for (int i = 0; i < 4; ++i) {
         const std::size_t dot = version.find('.', pos);
-        const std::string piece = version.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
-        parts[i] = std::atoi(piece.c_str());
+        parts[i] = versionPart(version.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos));
         if (dot == std::string::npos) break;
         pos = dot + 1;
     }
-    return parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
+    // Each part is within an int, so the sum fits a long long; a version past
+    // an int is held at INT_MAX, never wrapped into an old one.
+    const long long value = parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
 }
 
 const Size& GUIReader::getFileDesignSize(const char* fileName) const {
