@@ -176,7 +176,7 @@ class StartupScenarios(unittest.TestCase):
                                                                       "isLandscape": False}}))
         s.write("start/project/src/main.lua", 'release_print("project main ran")\n')
         project = to_windows_path(s.path("start", "project")) + "\\"
-        for args in [("project",), (".\\project",), ("-workdir", "project")]:
+        for args in [("project",), (".\\project",), ("Z:project",), ("-workdir", "project")]:
             with self.subTest(args=args):
                 host = self.start(game, args, cwd=s.path("start"))
                 self.assertEqual(dump_value(host, "project dir"), project)

@@ -41,8 +41,14 @@ TEST(CommandLine, RelativeFoldersBecomeFullPathsOfTheStartFolder) {
     ASSERT_TRUE(::SetCurrentDirectoryW(start.c_str()));
     const std::string base = wideToUtf8(start);
     const std::string parent = base.substr(0, base.find_last_of('\\'));
+    // A drive-relative name is relative to that drive's own current folder:
+    // the start folder on its drive; on another drive, the one the system
+    // keeps for it ("=X:" in the environment, as the command prompt sets it).
+    const std::string drive = base.substr(0, 2);
+    const std::string other = drive == "Y:" ? "X:" : "Y:";
+    ASSERT_TRUE(::SetEnvironmentVariableW(utf8ToWide("=" + other).c_str(), utf8ToWide(other + "\\games").c_str()));
     const struct {
-        const char* given;
+        std::string given;
         std::string full;
     } cases[] = {
         {"project", base + "\\project"},
@@ -50,6 +56,8 @@ TEST(CommandLine, RelativeFoldersBecomeFullPathsOfTheStartFolder) {
         {"./project/", base + "\\project\\"},
         {"..\\up", parent + "\\up"},
         {"Tr\xc3\xb2 ch\xc6\xa1i", base + "\\Tr\xc3\xb2 ch\xc6\xa1i"},
+        {drive + "project", base + "\\project"},
+        {other + "project", other + "\\games\\project"},
         {"C:\\game", "C:\\game"},
         {"Z:/game", "Z:/game"},
         {"\\game", "\\game"},
@@ -58,6 +66,7 @@ TEST(CommandLine, RelativeFoldersBecomeFullPathsOfTheStartFolder) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(fullPathOfFolder(c.given), c.full) << c.given;
+    ::SetEnvironmentVariableW(utf8ToWide("=" + other).c_str(), nullptr);
     ::SetCurrentDirectoryW(saved);
     ::RemoveDirectoryW(start.c_str());
 }
