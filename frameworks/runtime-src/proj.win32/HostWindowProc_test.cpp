@@ -57,6 +57,8 @@ protected:
         seen.clear();
         passedOn = 0;
         closes = 0;
+        copyDataKinds.clear();
+        acceptedFilesAtDestroy = -1;
         auto* dispatcher = cocos2d::Director::getInstance()->getEventDispatcher();
         for (const char* name : {"APP.EVENT", "APP.EVENT.DROP"}) {
             listeners.push_back(dispatcher->addCustomEventListener(name, [](cocos2d::EventCustom* e) {
@@ -91,6 +93,13 @@ protected:
     static LRESULT CALLBACK countingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_DROPFILES || message == WM_COMMAND) ++passedOn;
         if (message == WM_CLOSE) ++closes;
+        if (message == WM_COPYDATA) {
+            copyDataKinds.push_back(reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData);
+            return kCopyDataAnswer;
+        }
+        if (message == WM_DESTROY) {
+            acceptedFilesAtDestroy = (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+        }
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
@@ -100,9 +109,12 @@ protected:
         std::string data;
         void* userData;
     };
+    static constexpr LRESULT kCopyDataAnswer = 42;
     static std::vector<Seen> seen;
     static int passedOn;
     static int closes;
+    static std::vector<ULONG_PTR> copyDataKinds;
+    static int acceptedFilesAtDestroy;
     HWND window = nullptr;
     std::vector<cocos2d::EventListenerCustom*> listeners;
 };
@@ -110,6 +122,8 @@ protected:
 std::vector<HostWindowProcTest::Seen> HostWindowProcTest::seen;
 int HostWindowProcTest::passedOn = 0;
 int HostWindowProcTest::closes = 0;
+std::vector<ULONG_PTR> HostWindowProcTest::copyDataKinds;
+int HostWindowProcTest::acceptedFilesAtDestroy = -1;
 
 TEST_F(HostWindowProcTest, DropGivesOneEventWithTheFirstPathInUtf8) {
     ::SendMessageW(window, WM_DROPFILES,
@@ -159,4 +173,28 @@ TEST_F(HostWindowProcTest, SystemCloseGivesNoAppEventAndStillClosesTheWindow) {
     EXPECT_EQ(closes, 1) << "the default procedure turns SC_CLOSE into WM_CLOSE";
     EXPECT_FALSE(::IsWindow(window));
     player::PlayerProtocol::purgeInstance();
+}
+
+// A debug-log line is still the window's message: the window gets it, and its
+// answer is the sender's, whatever the kind.
+TEST_F(HostWindowProcTest, CopyDataOfEveryKindIsPassedOnWithTheWindowsAnswer) {
+    char text[] = "abc";
+    for (ULONG_PTR kind : {ULONG_PTR(kCopyDataDebugLogLine), ULONG_PTR(2)}) {
+        COPYDATASTRUCT data = {};
+        data.dwData = kind;
+        data.cbData = sizeof text;
+        data.lpData = text;
+        EXPECT_EQ(::SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), kCopyDataAnswer) << kind;
+    }
+    EXPECT_EQ(copyDataKinds, (std::vector<ULONG_PTR>{kCopyDataDebugLogLine, 2}));
+}
+
+// Drag and drop ends with the window: it is off by the time the window's own
+// procedure sees WM_DESTROY.
+TEST_F(HostWindowProcTest, DestroyTurnsDragAndDropOffBeforePassingItOn) {
+    ::DragAcceptFiles(window, TRUE);
+    ASSERT_NE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    ASSERT_TRUE(::DestroyWindow(window));
+    window = nullptr;
+    EXPECT_EQ(acceptedFilesAtDestroy, 0);
 }
