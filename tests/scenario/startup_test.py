@@ -97,6 +97,8 @@ class StartupScenarios(unittest.TestCase):
         s = self.scratch()
         game = s.install_host()
         s.write("project/config.json", json.dumps({"init_cfg": {"width": 800, "height": 600}}))
+        s.write("project/src/main.lua", 'release_print("search paths: " .. '
+                                        'table.concat(cc.FileUtils:getInstance():getSearchPaths(), "|"))\n')
         project = s.path("project")
         host = self.start(game, (project,))
         expected = project.replace("/", "\\") + "\\"
@@ -104,17 +106,31 @@ class StartupScenarios(unittest.TestCase):
         self.assertEqual(dump_value(host, "writable path"), expected)
         self.assertEqual(dump_value(host, "debugger"), "Cocos Code IDE")
         self.assertEqual(host.window()[:2], (800, 600))
+        # The executable's folder is searched last, after the project's.
+        paths = host.wait_for_line(r"^\[LUA-print\] search paths: (.*)$").group(1).split("|")
+        self.assertEqual(paths[-1].rstrip("/\\"), to_windows_path(game).replace("\\", "/"), paths)
+        self.assertIn(expected, paths[:-1])
         self.assertEqual(host.close(), 0)
 
     def test_slash_folder_with_more_options_only_locates_config(self):
         s = self.scratch()
         game = s.install_host()
         s.write("project/config.json", json.dumps({"init_cfg": {"width": 800, "height": 600}}))
-        host = self.start(game, (s.path("project"), "-scale", "2"))
-        self.assertEqual(dump_value(host, "project dir"), to_windows_path(game) + "\\")
-        self.assertEqual(dump_value(host, "frame scale"), "2.00")
-        self.assertEqual(host.window()[:2], (1600, 1200))
-        self.assertEqual(host.close(), 0)
+        s.write("work/config.json", json.dumps({"init_cfg": {"width": 1024, "height": 768}}))
+        work = to_windows_path(s.path("work"))
+        cases = [
+            # config.json of the "/" folder; the project folder is the executable's.
+            ((s.path("project"), "-scale", "2"), to_windows_path(game) + "\\", "2.00", (1600, 1200)),
+            # "-workdir" names both the project folder and the config.json read.
+            ((s.path("project"), "-workdir", work), work + "\\", "1.00", (1024, 768)),
+        ]
+        for args, project_dir, scale, client in cases:
+            with self.subTest(args=args):
+                host = self.start(game, args)
+                self.assertEqual(dump_value(host, "project dir"), project_dir)
+                self.assertEqual(dump_value(host, "frame scale"), scale)
+                self.assertEqual(host.window()[:2], client)
+                self.assertEqual(host.close(), 0)
 
     def test_write_debug_log_truncates_file_in_project_folder(self):
         s = self.scratch()
