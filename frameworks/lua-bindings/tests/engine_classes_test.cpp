@@ -229,6 +229,43 @@ TEST_F(EngineClassesTest, ScriptEntriesOutliveAFinalizerThatRaisesAtATick) {
     EXPECT_EQ(std::stoi(run("return tostring(ticks)")) - before, kEntries) << "an entry stopped running";
 }
 
+// An entry that raises a number leaves garbage behind whose finalizer raises
+// anywhere but inside the entry. Reading the number as text must not
+// allocate: a conversion in place would run a collection step there, outside
+// any protected call, and the finalizer's error would end the process.
+TEST_F(EngineClassesTest, NumberErrorsOfEntriesAreReadWithoutRunningAFinalizer) {
+    constexpr int kNumberErrors = 10;
+    LogCapture log;
+    // With a pause of 0 and a huge step every allocation check runs a whole
+    // cycle. The entry first collects the last one's garbage quietly; the
+    // last entry leaves none.
+    ASSERT_EQ(run("raised, inEntry = 0, false\n"
+                  "local function leaveRaisingGarbage()\n"
+                  "  getmetatable(newproxy(true)).__gc = function()\n"
+                  "    if not inEntry then error('finalizer broke') end\n"
+                  "  end\n"
+                  "end\n"
+                  "local sch = cc.Director:getInstance():getScheduler()\n"
+                  "sch:scheduleScriptFunc(function()\n"
+                  "  if raised == " + std::to_string(kNumberErrors) + " then return end\n"
+                  "  inEntry = true\n"
+                  "  collectgarbage('collect')\n"
+                  "  raised = raised + 1\n"
+                  "  if raised < " + std::to_string(kNumberErrors) + " then leaveRaisingGarbage() end\n"
+                  "  inEntry = false\n"
+                  "  error(raised, 0)\n"
+                  "end, 0, false)\n"
+                  "jit.off()\n"
+                  "collectgarbage('setpause', 0); collectgarbage('setstepmul', 1000000); collectgarbage('collect')\n"
+                  "return 'ok'"),
+              "ok");
+    for (int i = 0; i < 100 && !log.contains("[LUA ERROR] " + std::to_string(kNumberErrors)); ++i) frame();
+    run("collectgarbage('setpause', 200); collectgarbage('setstepmul', 200); jit.on()");
+    std::vector<std::string> expected;
+    for (int i = 1; i <= kNumberErrors; ++i) expected.push_back("[LUA ERROR] " + std::to_string(i));
+    EXPECT_EQ(log.matching("[LUA ERROR]"), expected);
+}
+
 TEST_F(EngineClassesTest, AnAnswerOutlivesAFinalizerThatRaisesAsItArrives) {
     LogCapture log;
     // Armed right after the send: the answer's arrival is the first thing to
