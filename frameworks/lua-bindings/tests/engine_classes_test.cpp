@@ -4,6 +4,7 @@
 // and argument errors that must stay Lua errors.
 #include <curl/curl.h> // before the engine headers: it brings <windows.h>
 
+#include "AllocationRefusalTestSupport.h"
 #include "TestSupport.h"
 
 #include "base/CCAutoreleasePool.h"
@@ -372,6 +373,32 @@ TEST_F(EngineClassesTest, XmlHttpRequestCapsItsAnswerWhenAsked) {
         ASSERT_TRUE(framesUntil("done"));
         EXPECT_EQ(run("return seen"), c.seen);
     }
+}
+
+// The answer's body is taken over from the client, not copied: a game that
+// has spent its memory can still be handed an answer as large as it could
+// receive. Here no second buffer of the body's size can be had on the main
+// thread while the answer is delivered.
+TEST_F(EngineClassesTest, AnAnswerIsHandedOverWithoutASecondBufferOfItsSize) {
+    constexpr std::size_t kBytes = 8 << 20;
+    ASSERT_EQ(run("status = nil\n"
+                  "xhr = cc.XMLHttpRequest:new()\n"
+                  "xhr:open('GET', '" + url("/bytes/" + std::to_string(kBytes) + "/length") + "')\n"
+                  "xhr:registerScriptHandler(function() status = xhr.status end)\n"
+                  "xhr:send()\n"
+                  "return 'sent'"),
+              "sent");
+    {
+        testing_support::LargeAllocationRefusal refusal(kBytes);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (run("return tostring(status)") == "nil" && std::chrono::steady_clock::now() < end) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(testing_support::LargeAllocationRefusal::refused(), 0);
+    }
+    EXPECT_EQ(run("return tostring(status)"), "200");
+    EXPECT_EQ(run("return tostring(#xhr.response)"), std::to_string(kBytes));
 }
 
 TEST_F(EngineClassesTest, AStalledRequestDoesNotHoldBackTheNextOneAndEndsByTheClientsTimeOut) {
