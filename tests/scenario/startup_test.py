@@ -183,7 +183,8 @@ class StartupScenarios(unittest.TestCase):
                 self.assertEqual(host.close(), 0)
 
     def test_relative_project_folder_is_taken_from_the_start_folder(self):
-        # "GameHost.exe project" started in the folder that holds project\:
+        # "GameHost.exe project" (or "Z:project", relative to that drive's current
+        # folder) started in the folder that holds project\:
         # the name must still mean that folder once the host has made it the
         # current directory, for config.json, the scripts and the saves.
         s = self.scratch()
@@ -192,7 +193,7 @@ class StartupScenarios(unittest.TestCase):
                                                                       "isLandscape": False}}))
         s.write("start/project/src/main.lua", 'release_print("project main ran")\n')
         project = to_windows_path(s.path("start", "project")) + "\\"
-        for args in [("project",), (".\\project",), ("Z:project",), ("-workdir", "project")]:
+        for args in [("project",), (".\\project",), ("Z:project",), ("-workdir", "project"), ("-workdir", "Z:project")]:
             with self.subTest(args=args):
                 host = self.start(game, args, cwd=s.path("start"))
                 self.assertEqual(dump_value(host, "project dir"), project)
