@@ -1,6 +1,6 @@
 # Imported targets for the third-party libraries: tools/deps.sh builds the
-# cross-compiled ones into DEPS_PREFIX; zlib comes with the mingw toolchain,
-# rapidjson and GoogleTest from Debian's packages.
+# cross-compiled ones into DEPS_PREFIX, with rapidjson's headers; zlib comes
+# with the mingw toolchain, GoogleTest from Debian's package.
 if(NOT EXISTS "${DEPS_PREFIX}/lib/libluajit.a")
   message(FATAL_ERROR "Third-party libraries missing in ${DEPS_PREFIX}: run tools/deps.sh first")
 endif()
@@ -32,10 +32,13 @@ set_target_properties(dep::minizip PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/include/minizip"
   INTERFACE_LINK_LIBRARIES dep::zlib)
 
-# rapidjson is headers only; copy its include folder so the cross build does not see host headers.
-if(NOT EXISTS "${CMAKE_BINARY_DIR}/deps/rapidjson/rapidjson/rapidjson.h")
-  file(COPY /usr/include/rapidjson DESTINATION "${CMAKE_BINARY_DIR}/deps/rapidjson")
+# rapidjson is headers only, unpacked by tools/deps.sh from Debian 13's package
+# (see there why); nothing of the build machine's /usr/include reaches the cross build.
+if(NOT EXISTS "${DEPS_PREFIX}/rapidjson/include/rapidjson/rapidjson.h")
+  message(FATAL_ERROR "rapidjson missing in ${DEPS_PREFIX}: run tools/deps.sh first")
 endif()
+# Trees configured before kept a copy of Debian 12's headers here.
+file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/deps/rapidjson")
 add_library(dep::rapidjson INTERFACE IMPORTED)
 set_target_properties(dep::rapidjson PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/deps/rapidjson")
+  INTERFACE_INCLUDE_DIRECTORIES "${DEPS_PREFIX}/rapidjson/include")

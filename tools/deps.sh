@@ -31,7 +31,7 @@ log() { printf '[deps] %s\n' "$*" >&2; }
 die() { printf '[deps] error: %s\n' "$*" >&2; exit 1; }
 
 # --- packages ---------------------------------------------------------------
-need_pkgs=(g++-mingw-w64-i686 gcc-mingw-w64-i686 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 libz-mingw-w64-dev rapidjson-dev
+need_pkgs=(g++-mingw-w64-i686 gcc-mingw-w64-i686 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 libz-mingw-w64-dev
            wine wine32:i386 wine64 xvfb x11-apps x11-utils x11-xserver-utils imagemagick
            libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 gcc-multilib
            cmake make dpkg-dev python3 googletest fonts-dejavu-core openssl
@@ -256,5 +256,42 @@ if ! stamp_ok luasocket "$luasocket_dsc"; then
   cp "$ls_src/"{http,url,tp,ftp,smtp,headers}.lua "$prefix/share/luasocket/socket/"
   stamp_write luasocket "$luasocket_dsc"
 fi
+
+# --- rapidjson (headers only) -----------------------------------------------
+# Debian 13's package, not this release's: Debian 12's 1.1.0+dfsg2-7.1 adds a
+# number's exponent to its fraction's digit count unchecked (CVE-2024-38517),
+# so an exponent past INT_MIN reads far outside its powers-of-ten table.
+# The binary package is headers only and the same for every architecture.
+rapidjson_pool=pool/main/r/rapidjson
+rapidjson_deb=rapidjson-dev_1.1.0+dfsg2-7.4_all.deb
+rapidjson_version=1.1.0+dfsg2-7.4
+rapidjson_sha256=bae757b6f8c3bac0cad89877d34f125e5533ec27e61d38dc66559a7b8a0e46bf
+rapidjson_file=$cache/deps-src/$rapidjson_deb  # fetched once, shared by every build folder
+if [ ! -f "$rapidjson_file" ] || [ "$(sha256sum "$rapidjson_file" | cut -d' ' -f1)" != "$rapidjson_sha256" ]; then
+  read -r mirror _ < <(python3 "$here/tools/debian-mirror.py" "$codename") \
+    || die "cannot derive the Debian mirror from this machine's apt source entries"
+  log "fetching $rapidjson_deb"
+  fetch=$(mktemp -d "$cache/deps-src/.fetch.XXXXXX")
+  # (root: apt's download user cannot write to our cache folder)
+  sandbox=(); [ "$(id -u)" = 0 ] && sandbox=(-o APT::Sandbox::User=root)
+  /usr/lib/apt/apt-helper "${sandbox[@]}" download-file "$mirror/$rapidjson_pool/$rapidjson_deb" \
+      "$fetch/$rapidjson_deb" "SHA256:$rapidjson_sha256" >&2 \
+    || { rm -rf "$fetch"; die "could not fetch $rapidjson_deb with its pinned checksum"; }
+  mv "$fetch/$rapidjson_deb" "$rapidjson_file"  # another clone may do the same: each move is whole
+  rm -rf "$fetch"
+fi
+[ "$(dpkg-deb -f "$rapidjson_file" Package)" = rapidjson-dev ] \
+  && [ "$(dpkg-deb -f "$rapidjson_file" Version)" = "$rapidjson_version" ] \
+  || die "$rapidjson_deb is not rapidjson-dev $rapidjson_version"
+if ! stamp_ok rapidjson "$rapidjson_file"; then
+  log "unpacking rapidjson $rapidjson_version"
+  rm -rf "$work/rapidjson" "$prefix/rapidjson"
+  mkdir -p "$work/rapidjson" "$prefix/rapidjson"
+  # -m: the headers get the time of unpacking, so objects built against older ones are rebuilt.
+  dpkg-deb --fsys-tarfile "$rapidjson_file" | tar -x -m -C "$work/rapidjson" ./usr/include/rapidjson
+  mv "$work/rapidjson/usr/include" "$prefix/rapidjson/include"
+  stamp_write rapidjson "$rapidjson_file"
+fi
+check_headers "$prefix/rapidjson/include" -- rapidjson/document.h
 
 log "ready: $prefix"
