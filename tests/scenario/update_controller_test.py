@@ -187,6 +187,54 @@ class UpdateControllerScenarios(unittest.TestCase):
         host.wait_for_line(r"^no update$")
         self.assert_hands_over(host)
 
+    def test_numbers_with_an_exponent_past_int_min_are_plain_numbers(self):
+        # An exponent that passes INT_MIN once the fraction's digits are added
+        # to it: a number too small for a double, 0 like any other, in each
+        # file the host reads. The long zero (a 496 kB gateway answer) once
+        # read far outside the JSON library's powers of ten and ended the host.
+        short = "0.5000000000e-2147483639"
+        long_zero = "0." + "0" * 500000 + "e-2147483639"
+        for road in ("config.json", "gateway answer", "resource list", "lang.json a package installs"):
+            with self.subTest(road):
+                game = self.game()
+                game.write("vexa/ResSignSn", "vx 0")
+                listing = game.site.url("/res/list.json")
+                gateway = '{"Res": "%s"}' % listing
+                lang = '{"vi": {"au_update": "V"}}'
+                if road == "config.json":
+                    game.write("config.json", '{"init_cfg": {"isLandscape": false, "zoom": %s, '
+                                              '"width": 375, "height": 667}}' % short)
+                elif road == "gateway answer":
+                    gateway = '{"Res": "%s", "z": %s}' % (listing, long_zero)
+                elif road == "lang.json a package installs":
+                    lang = '{"vi": {"z": %s, "au_update": "V"}}' % long_zero
+                package = fixtures.build_zip(game.scratch.path("built", "p1.zip"),
+                                             [("autoupdate/lang.json", lang.encode())])
+                listed = fixtures.resource_list("vx", [(1, "p1.zip", package, None)])
+                if road == "resource list":
+                    listed = listed[:-1] + ',"z":%s}' % long_zero
+                game.site.set({
+                    "/gateway": {"body_file": game.scratch.write("gateway.json", gateway)},
+                    "/res/list.json": {"body_file": game.scratch.write("list.json", listed)},
+                    "/res/p1.zip": {"body_file": game.scratch.path("built", "p1.zip")},
+                })
+                host = game.start()
+                self.assertEqual(host.wait_for_line(r"^    frame size: (.*)$").group(1), "375 x 667")
+                host.wait_for_line(r"^get remote list\.json$")
+                host.wait_for_line(r"^update ok$", timeout=60)
+                self.assert_hands_over(host)
+                installed = os.path.join(game.dir, "data", "auc", "Resources", "autoupdate", "lang.json")
+                with open(installed, "rb") as f:
+                    self.assertEqual(f.read(), lang.encode())
+                # The next start reads the installed table, and asks the gateway again.
+                host = game.start()
+                host.wait_for_line(r"^autoupdate lang: ")
+                host.wait_for_line(r"^get gateway ")
+                host.wait_for_line(r"^no update$")
+                self.assert_hands_over(host)
+                self.assertFalse([l for l in host.lines if "jsonerr" in l], host.log_text())
+                self.assertEqual(len(game.gateway_requests()), 2)
+
     def test_answers_over_the_size_cap_are_transfer_failures(self):
         game = self.game()
         game.write("vexa/ResSignSn", "vx 0")

@@ -170,6 +170,27 @@ TEST_F(GUIReaderFiles, AVeryDeepTreeIsCutInsteadOfOverflowingTheStack) {
     EXPECT_EQ(depth, 64);
 }
 
+// An exponent that passes INT_MIN once the fraction's digits are added to it
+// is a number too small for a double: the scales read 0 (their default is 1),
+// short or with the 500 000 zeros that once read far outside rapidjson's
+// powers of ten, and the rest of the layout is built.
+TEST_F(GUIReaderFiles, NumbersWithAnExponentPastIntMinReadAsZero) {
+    const std::string longZero = "0." + std::string(500000, '0') + "e-2147483639";
+    const std::string layout =
+        R"({"version":"1.6.0.0","designWidth":750,"designHeight":1334,"widgetTree":{"classname":"Panel",
+        "options":{"name":"root","width":750,"height":1334,"scaleX":0.5000000000e-2147483639,"scaleY":)" +
+        longZero + R"(},"children":[
+        {"classname":"Label","options":{"name":"lbl_msg","text":"Xin chào"},"children":[]}]}})";
+    ui::Widget* root = load("zeros.json", layout);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getScaleX(), 0.0f);
+    EXPECT_EQ(root->getScaleY(), 0.0f);
+    EXPECT_EQ(root->getContentSize(), Size(750, 1334));
+    auto* msg = dynamic_cast<ui::Text*>(ui::Helper::seekWidgetByName(root, "lbl_msg"));
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->getString(), "Xin chào");
+}
+
 TEST_F(GUIReaderFiles, ANameFoundThroughTheSearchPathsTakesImagesFromItsOwnFolder) {
     enginetest::makeDir(dir / "autoupdate");
     enginetest::writeFile(dir / "autoupdate/bg.png", enginetest::quadPng());

@@ -93,6 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"PortsOutOfRange", R"({"init_cfg":{"consolePort":0,"uploadPort":70000}})", true, kDefaults},
         FileCase{"NegativePort", R"({"init_cfg":{"consolePort":-1}})", true, kDefaults},
         FileCase{"PortBeyondInt", R"({"init_cfg":{"consolePort":4294967296}})", true, kDefaults},
+        // An exponent that passes INT_MIN once the fraction's digits are
+        // added to it is still a number, too small for a double: 0.
+        FileCase{"ExponentPastIntMinBesideTheValues",
+                 R"({"init_cfg":{"width":1280,"scale":0.5000000000e-2147483639,"height":720,"consolePort":7000}})",
+                 true, {1280, 720, true, "", 7000, 6020}},
+        FileCase{"SideWithExponentPastIntMinIsZero", R"({"init_cfg":{"width":0.5000000000e-2147483639,"height":720}})",
+                 true, {720, 0, true, "", 6010, 6020}},
         FileCase{"InitCfgNotAnObject", R"({"init_cfg":[1,2]})", true, kDefaults},
         FileCase{"InitCfgMissing", R"({"other":{"width":1280,"height":720}})", true, kDefaults},
         FileCase{"RootIsAnArray", R"([{"init_cfg":{"width":1280,"height":720}}])", true, kDefaults},

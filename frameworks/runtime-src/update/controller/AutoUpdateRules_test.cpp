@@ -14,6 +14,9 @@ using Kind = GatewayAnswer::Kind;
 constexpr size_t kDeep = 40000;
 const std::string kOpenArrays(kDeep, '[');
 const std::string kNestedArrays = kOpenArrays + std::string(kDeep, ']');
+// A zero whose exponent passes INT_MIN once its fraction's 500 000 digits are
+// added to it: the answer that once read far outside rapidjson's powers of ten.
+const std::string kLongZeroPastIntMin = "0." + std::string(500000, '0') + "e-2147483639";
 
 TEST(GatewayAnswer, WhatTheBodySays) {
     const struct {
@@ -40,6 +43,9 @@ TEST(GatewayAnswer, WhatTheBodySays) {
         {"not json", Kind::NotJson, 3, ""},
         {"<html>404</html>", Kind::NotJson, 3, ""},
         {std::string("{}\0garbage", 9), Kind::NoRes, 0, ""},  // the document ends at a NUL
+        // Numbers whose exponent passes INT_MIN are numbers like any other.
+        {R"({"Res":"u","z":0.5000000000e-2147483639})", Kind::Res, 0, "u"},
+        {R"({"z":)" + kLongZeroPastIntMin + R"(,"Res":"u"})", Kind::Res, 0, "u"},
         {"\xEF\xBB\xBF{}", Kind::NotJson, 3, ""},          // a byte-order mark is no JSON
         // Hostile depth: an error or a value, never the end of the stack.
         {kOpenArrays, Kind::NotJson, 3, ""},

@@ -14,6 +14,8 @@ namespace {
 // Deeper than a recursive parser's frames fit on the main thread's stack.
 constexpr size_t kDeep = 40000;
 const std::string kOpenArrays(kDeep, '[');
+// A zero whose exponent passes INT_MIN once its fraction's 500 000 digits are added to it.
+const std::string kLongZeroPastIntMin = "0." + std::string(500000, '0') + "e-2147483639";
 
 const std::map<std::string, std::string*> kTexts = {
     {"au_checkupdate", &au_checkupdate}, {"au_update", &au_update},     {"reserr_0", &reserr_0},
@@ -83,6 +85,11 @@ TEST_F(UpdateTexts, ChoiceOfTheTable) {
         {"root an array", R"([{"alert_title":"A"}])", "vi", "alert_title", "alert_retry"},
         {"root a string", R"("alert_title")", "vi", "alert_title", "alert_retry"},
         {"unknown members ignored", R"({"vi":{"other":"x","alert_title":"V"}})", "vi", "V", "alert_retry"},
+        // Numbers whose exponent passes INT_MIN are numbers like any other.
+        {"text a number with an exponent past INT_MIN",
+         R"({"vi":{"alert_title":"V","alert_retry":0.5000000000e-2147483639}})", "vi", "V", "alert_retry"},
+        {"member a long zero with an exponent past INT_MIN",
+         R"({"vi":{"z":)" + kLongZeroPastIntMin + R"(,"alert_title":"V"}})", "vi", "V", "alert_retry"},
         {"root nested deeply", kOpenArrays + std::string(kDeep, ']'), "vi", "alert_title", "alert_retry"},
         {"member nested deeply", R"({"en":)" + kOpenArrays + std::string(kDeep, ']') + R"(,"vi":{"alert_title":"V"}})",
          "vi", "V", "alert_retry"},

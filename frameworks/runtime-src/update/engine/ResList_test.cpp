@@ -60,6 +60,9 @@ TEST(ResList, Verdicts) {
     const std::string md5 = "0123456789ABCDEF0123456789ABCDEF";
     // Deeper than a recursive parser's frames fit on the main thread's stack.
     const std::string open(40000, '['), close(40000, ']');
+    // Numbers whose exponent passes INT_MIN once the fraction's digits are added to it.
+    const std::string shortPastIntMin = "0.5000000000e-2147483639";
+    const std::string longZeroPastIntMin = "0." + std::string(500000, '0') + "e-2147483639";
     auto item = [&](int sn, const char* name = "p.zip", int size = 10) {
         return "[" + std::to_string(sn) + ",\"" + name + "\",\"" + md5 + "\"," + std::to_string(size) + "]";
     };
@@ -94,6 +97,8 @@ TEST(ResList, Verdicts) {
         {"{\"sign\":\"vx\",\"xlist\":[" + item(1, "./.") + "]}", 0, ListVerdict::FormatError, 0, 0},  // names no file
         {"{\"sign\":\"vx\",\"xlist\":[" + item(1, "a/p.zip") + "," + item(2, "b/p.zip") + "]}", 0, ListVerdict::Queue, 2, 2},
         {"{\"sign\":\"vy\",\"xlist\":[" + item(9) + "]}", 0, ListVerdict::SignDiffers, 0, 0},
+        {"{\"z\":" + shortPastIntMin + ",\"sign\":\"vx\",\"xlist\":[" + item(1) + "]}", 0, ListVerdict::Queue, 1, 1},
+        {"{\"sign\":\"vx\",\"xlist\":[" + item(1) + "],\"z\":" + longZeroPastIntMin + "}", 0, ListVerdict::Queue, 1, 1},
         {"{\"sign\":\"vx\",\"xlist\":[]}", 0, ListVerdict::NothingNewer, 0, 0},
         {"{\"sign\":\"vx\",\"xlist\":[" + item(5, "p5.zip") + "," + item(3, "p3.zip") + "]}", 4, ListVerdict::NothingNewer, 0, 3},
         {"{\"sign\":\"vx\",\"xlist\":[" + item(3, "p3.zip") + "," + item(5, "p5.zip") + "]}", 4, ListVerdict::Queue, 1, 5},
