@@ -10,6 +10,7 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
 else()
   set(WINE_LOADER wine)
 endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 configure_file("${CMAKE_SOURCE_DIR}/tests/support/wine-run.in" "${TEST_WINE_RUN}"
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
                @ONLY)
@@ -38,7 +39,7 @@ function(host_add_gtest name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   # Generous: a full parallel run of the 32-bit build under emulation is slow.
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
-  host_fail_on_wine_crash(${name})
+  host_wine_program_tests(${name})
 endfunction()
 
 # host_add_shuffled_runs(<program> <name> <filter>): the program's cases that
@@ -50,14 +51,16 @@ function(host_add_shuffled_runs program name filter)
     add_test(NAME ${program}.${name}.${seed}
              COMMAND ${program} --gtest_color=no --gtest_filter=${filter} --gtest_shuffle --gtest_random_seed=${seed})
     set_tests_properties(${program}.${name}.${seed} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
-    host_fail_on_wine_crash(${program}.${name}.${seed})
+    host_wine_program_tests(${program}.${name}.${seed})
   endforeach()
 endfunction()
 
-# A program that wine ends for an unhandled exception (a stack overflow, a
-# page fault) can still exit 0 when other threads of it were alive: wine's
-# line about it fails the test whatever the exit code. For every test whose
-# output is a wine program's own.
-function(host_fail_on_wine_crash)
-  set_tests_properties(${ARGN} PROPERTIES FAIL_REGULAR_EXPRESSION "wine: Unhandled ")
+# For every test whose verdict is a wine program's, given by wine-run
+# (tests/support/wine_program.py) or by a script that runs it: wine's line
+# about an unhandled exception fails it whatever the exit code (a program
+# that wine ends for a stack overflow or a page fault can still exit 0 when
+# other threads of it were alive), and exit 77 (cases that passed, some
+# skipped themselves) is a skip.
+function(host_wine_program_tests)
+  set_tests_properties(${ARGN} PROPERTIES FAIL_REGULAR_EXPRESSION "wine: Unhandled " SKIP_RETURN_CODE 77)
 endfunction()

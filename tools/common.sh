@@ -46,3 +46,11 @@ build_tree() {
     cmake --build "$dir" -j"$jobs"
   fi
 }
+
+# ctest_run <test build dir> [ctest arguments...]: the test command's CTest run
+# (tools/test.sh; tests/test-command checks its verdicts). Each test runs once:
+# one that times out fails. A test without a TIMEOUT of its own gets 600 s.
+ctest_run() {
+  local dir=$1; shift
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600 "$@"
+}

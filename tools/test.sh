@@ -24,8 +24,4 @@ else
 fi
 build_tree "$arch" test
 echo "[test] built in $(( $(date +%s) - start )) s; testing build/test-$arch"
-# A guard against a test whose output pipe is held open after it ended (wine's
-# services did that before the set-up started them apart): a test that times
-# out runs once more; one that fails, or times out twice, still fails.
-ctest --test-dir "$here/build/test-$arch" -j"$jobs" --output-on-failure --timeout 600 \
-      --repeat after-timeout:2 "$@"
+ctest_run "$here/build/test-$arch" "$@"

@@ -342,4 +342,4 @@ class BridgeScenarios(unittest.TestCase):
 
 if __name__ == "__main__":
     fixtures.require_server()
-    unittest.main(argv=[sys.argv[0]] + ["BridgeScenarios." + a for a in sys.argv[1:]], verbosity=2)
+    hostrun.run_cases(["BridgeScenarios." + a for a in sys.argv[1:]])

@@ -15,6 +15,11 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+
+# CTest reports a test that exits with this code as skipped (SKIP_RETURN_CODE).
+from wine_program import SKIPPED as SKIP_EXIT_CODE  # noqa: E402
+
 BUILD_DIR = os.environ["HOST_BUILD_DIR"]
 HOST_EXE = os.environ["HOST_EXE"]
 WINPROBE_EXE = os.environ["WINPROBE_EXE"]
@@ -26,10 +31,6 @@ HERE_SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__
 CONFIG_PORTRAIT = '{"init_cfg": {"isLandscape": false, "width": 375, "height": 667}}'
 # The popup is centred on the design area (750 x 1334); its button 145 below.
 RETRY_BUTTON = (375 // 2, (1334 - (667 - 145)) // 2)
-
-
-# CTest reports a test that exits with this code as skipped (SKIP_RETURN_CODE).
-SKIP_EXIT_CODE = 77
 
 
 def run_cases(names):

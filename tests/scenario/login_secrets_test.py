@@ -11,6 +11,10 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from wine_program import SKIPPED  # noqa: E402
+
 MARKER = "SECRET"
 BEGIN = "native-bridge: secret roads begin"
 END = "native-bridge: secret roads end"
@@ -26,11 +30,12 @@ def main():
     print(out)
     print(err, file=sys.stderr)
     failures = []
-    if run.returncode != 0:
+    skipped = run.returncode == SKIPPED
+    if run.returncode not in (0, SKIPPED):
         failures.append("the roads' test failed (exit %d)" % run.returncode)
-    if BEGIN not in err or END not in err:
+    if not skipped and (BEGIN not in err or END not in err):
         failures.append("the debug output of the run was not captured")
-    if "[  PASSED  ] 1 test" not in out:
+    if not skipped and "[  PASSED  ] 1 test" not in out:
         failures.append("the roads' test did not run")
     for stream, text in (("stdout", out), ("stderr", err)):
         for line in text.splitlines():
@@ -39,6 +44,8 @@ def main():
     if failures:
         sys.exit("\n".join(failures))
     print("no secret in %d output lines" % (len(out.splitlines()) + len(err.splitlines())))
+    if skipped:
+        sys.exit(SKIPPED)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from wine_program import SKIPPED  # noqa: E402
+
 CASE = "SerialRecordFile.ReplacesTheRecordWholeAndLeavesNoTemporaryFile"
 REPLACEMENTS = 3  # the records that case writes
 TEMP_NAME = "LocalResSignSn.tmp"
@@ -31,6 +35,8 @@ def main():
         print(run.stderr.decode("utf-8", "replace"), file=sys.stderr)
         with open(trace, encoding="utf-8", errors="replace") as f:
             calls = [line.strip() for line in f if re.search(r"\b(fsync|fdatasync)\(", line)]
+    if run.returncode == SKIPPED:
+        sys.exit(SKIPPED)  # the case skipped itself: it replaced no record
     failures = []
     if run.returncode != 0 or "[  PASSED  ] 1 test" not in out:
         failures.append("the record's test did not pass (exit %d)" % run.returncode)

@@ -16,6 +16,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import fixtures  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from wine_program import SKIPPED  # noqa: E402
+
 SIZE = 300000
 CUT_AFTER = 123457
 
@@ -45,6 +49,9 @@ def main():
                        UPDATE_TRANSPORT_CUT=str(CUT_AFTER))
             run = subprocess.run([wine_run, exe, "--gtest_filter=EngineTransport.*", "--gtest_color=no"],
                                  env=env, timeout=240)
+            if run.returncode == SKIPPED:
+                print("the transport cases skipped themselves: the server's log decides nothing")
+                sys.exit(SKIPPED)
             if run.returncode != 0:
                 sys.exit("the transport cases failed (exit %d)" % run.returncode)
             requests = [e["path"] for e in site.log()]

@@ -6,7 +6,7 @@ import os
 import sys
 import unittest
 
-from hostrun import BUILD_DIR, Host, Scratch, probe, write_file
+from hostrun import BUILD_DIR, Host, Scratch, probe, run_cases, write_file
 
 WEB_TITLE = "N\u1ea1p th\u1ebb - H\u1ea3i V\u00e2n Truy\u1ec7n"
 DOUBLE_DLL = os.path.join(BUILD_DIR, "webwindow-tests", "WebView2Loader.dll")
@@ -53,4 +53,4 @@ class WebWindowScenarios(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + ["WebWindowScenarios." + name for name in sys.argv[1:]], verbosity=2)
+    run_cases(["WebWindowScenarios." + name for name in sys.argv[1:]])

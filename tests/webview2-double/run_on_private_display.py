@@ -8,11 +8,11 @@ test shares, any window could cover them. hostrun.PrivateDisplay starts an
 Xvfb of their own, and wine puts the program's windows there.
 """
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scenario"))
 import hostrun  # noqa: E402
+import wine_program  # noqa: E402  (tests/support, on the path through hostrun)
 
 
 def main():
@@ -22,10 +22,10 @@ def main():
         env = hostrun.wine_env()
         env["DISPLAY"] = display.name
         env["WEBWINDOW_PRIVATE_DISPLAY"] = display.name
-        result = subprocess.run([env["WINE_LOADER"], test_exe, "--gtest_color=no",
+        # Judged as wine-run judges, with this display in place of the shared one.
+        return wine_program.run([env["WINE_LOADER"], test_exe, "--gtest_color=no",
                                  "--gtest_filter=WebWindowOnItsOwnDisplay.*"],
-                                cwd=os.path.dirname(test_exe), env=env, stdin=subprocess.DEVNULL, timeout=240)
-        return result.returncode
+                                env=env, cwd=os.path.dirname(test_exe))
     finally:
         display.close()
 
