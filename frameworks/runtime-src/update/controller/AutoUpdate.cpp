@@ -11,13 +11,12 @@
 #include "update/controller/AutoUpdateProgress.h"
 #include "update/controller/AutoUpdateRules.h"
 #include "update/controller/AutoUpdateScene.h"
+#include "update/controller/UpdateClock.h"
 #include "update/controller/EngineHttpCaBundle.h"
 #include "update/engine/ResUpdater.h"
 #include "update/engine/SplitString.h"
 #include "update/engine/UpdateAnswerLimit.h"
 #include "update/controller/UpdateTexts.h"
-
-#include <chrono>
 
 using namespace cocos2d;
 
@@ -32,13 +31,10 @@ constexpr long kTlsWaitLimitMs = 1500;
 
 // The TLS wait is process-wide and never reset, so retries share its limit.
 bool tlsWaitStarted = false;
-std::chrono::steady_clock::time_point tlsWaitStart;
+int64_t tlsWaitStartNs = 0;
 bool tlsWaitActive = false;
 
-long msSinceTlsWaitStart() {
-    const auto elapsed = std::chrono::steady_clock::now() - tlsWaitStart;
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 1000000);
-}
+long msSinceTlsWaitStart() { return static_cast<long>((updateClockNs() - tlsWaitStartNs) / 1000000); }
 
 Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
 
@@ -114,7 +110,7 @@ bool AutoUpdate::deferForTlsWarmup() {
     if (!isTlsWarmupRunning()) return false;
     if (!tlsWaitStarted) {
         tlsWaitStarted = true;
-        tlsWaitStart = std::chrono::steady_clock::now();
+        tlsWaitStartNs = updateClockNs();
     }
     if (msSinceTlsWaitStart() >= kTlsWaitLimitMs) return false;
     tlsWaitActive = true;

@@ -6,6 +6,7 @@
 #include "ui/CocosGUI.h"
 #include "update/controller/AutoUpdate.h"
 #include "update/controller/AutoUpdateScene.h"
+#include "update/controller/UpdateClock.h"
 #include "update/controller/UpdateTexts.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ std::string formatStatusLine(const UpdateProgressState& s, const std::string& up
 
 void AutoUpdate::onProgress(int64_t totalBytes, int64_t doneBytes) {
     checkThread("AutoUpdate::onProgress");
-    recordDownloadProgress(totalBytes, doneBytes, progressClockNs());
+    recordDownloadProgress(totalBytes, doneBytes, updateClockNs());
     refreshBar();
     refreshStatusText();
 }

@@ -29,7 +29,7 @@ struct UpdateProgressState {
 // Lives for the process: a retry measures from the earlier attempt's sample.
 struct SpeedSampler {
     bool speedSampleTaken = false;
-    int64_t lastSampleTime = 0;  // steady clock, nanoseconds
+    int64_t lastSampleTime = 0;  // updateClockNs
     int64_t lastSampleBytes = 0;
     float smoothedSpeed = 0.0f;  // MB/s
 };
@@ -39,10 +39,6 @@ extern SpeedSampler speedSampler;
 
 // Every field of progressState back to zero / false; the sampler stays.
 void resetProgressState();
-
-// The clock of the speed sampler, in nanoseconds: the steady clock. Alone in
-// ProgressClock.cpp, so that a test program can link its own in its place.
-int64_t progressClockNs();
 
 // A download report at nowNs: updates the state and the sampler (the speed
 // is measured at most every 0.5 s).

@@ -14,7 +14,7 @@ namespace {
 constexpr int MB = 1048576;
 constexpr int64_t GiB = int64_t(1) << 30;
 
-int64_t& fakeNow = autoupdatetest::progressClockNow;
+int64_t& fakeNow = autoupdatetest::updateClockNow;
 
 // One report, as the update engine sends it, at a time in milliseconds.
 struct Report {
@@ -40,11 +40,11 @@ protected:
     void SetUp() override {
         autoupdatetest::resetController();  // no scene: the handlers only keep the state
         speedSampler = SpeedSampler();
-        autoupdatetest::progressClockNow = 0;
-        autoupdatetest::fakeProgressClock = true;
+        autoupdatetest::updateClockNow = 0;
+        autoupdatetest::fakeUpdateClock = true;
     }
     void TearDown() override {
-        autoupdatetest::fakeProgressClock = false;
+        autoupdatetest::fakeUpdateClock = false;
         speedSampler = SpeedSampler();
         resetProgressState();
     }

@@ -6,6 +6,7 @@
 #include "update/controller/AutoUpdate.h"
 #include "update/controller/AutoUpdateProgress.h"
 #include "update/controller/AutoUpdateScene.h"
+#include "update/controller/UpdateClock.h"
 #include "update/controller/UpdateTexts.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ using namespace cocos2d;
 
 namespace autoupdatetest {
 
-bool fakeProgressClock = false;
-int64_t progressClockNow = 0;
+bool fakeUpdateClock = false;
+int64_t updateClockNow = 0;
 
 namespace {
 
@@ -244,8 +245,8 @@ void resetController() {
 
 }  // namespace autoupdatetest
 
-int64_t progressClockNs() {
-    if (autoupdatetest::fakeProgressClock) return autoupdatetest::progressClockNow;
+int64_t updateClockNs() {
+    if (autoupdatetest::fakeUpdateClock) return autoupdatetest::updateClockNow;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }

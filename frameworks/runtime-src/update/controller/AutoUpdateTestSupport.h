@@ -23,10 +23,10 @@ class Widget;
 
 namespace autoupdatetest {
 
-// This program links its own progressClockNs in place of the library's: the
-// steady clock, or progressClockNow (nanoseconds) while fakeProgressClock is set.
-extern bool fakeProgressClock;
-extern int64_t progressClockNow;
+// This program links its own updateClockNs in place of the library's: the
+// steady clock, or updateClockNow (nanoseconds) while fakeUpdateClock is set.
+extern bool fakeUpdateClock;
+extern int64_t updateClockNow;
 
 // A solid-colour RGBA PNG of the given size (stored deflate blocks).
 std::string pngBytes(int width, int height, unsigned rgba = 0x3080C0FFu);

@@ -10,13 +10,13 @@
 #include "ui/CocosGUI.h"
 #include "update/controller/AutoUpdateScene.h"
 #include "update/controller/AutoUpdateTestSupport.h"
+#include "update/controller/UpdateClock.h"
 #include "update/engine/ResUpdater.h"
 #include "update/controller/UpdateTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 
 using namespace cocos2d;
 using namespace autoupdatetest;
@@ -38,6 +38,7 @@ protected:
     void TearDown() override {
         resetController();
         tlsWarmupState().exchange(0);
+        fakeUpdateClock = false;
     }
 
     void fresh() {
@@ -400,22 +401,23 @@ TEST_F(Controller, OneGatewayCheckAtATime) {
     EXPECT_EQ(controller->resUpdater, nullptr);
 }
 
-long waitedMs(const std::string& line) {
-    std::smatch m;
-    static const std::regex rx(R"(^\[ZAVU\] GET gateway sau khi cho lam nong TLS (\d+) ms \((.*)\)$)");
-    if (!std::regex_match(line, m, rx)) return -1;
-    return std::stol(m[1]);
-}
-
 // The only test that sets the warm-up running: the wait is counted once per
-// process, from the first wait that finds the warm-up running.
+// process, from the first wait that finds the warm-up running, and never
+// reset. The test moves the controller's clock itself; it starts at the
+// steady clock's reading, so that the wait's start stays on the time base the
+// rest of the process reads.
 TEST_F(Controller, TlsWaitIsBoundedOncePerProcess) {
     AutoUpdate* controller = AutoUpdate::getInstance();
     controller->gatewayUrl = kRefusedGateway;
     const std::string sent = std::string("get gateway ") + kRefusedGateway;
     const std::string failed = std::string("URL '") + kRefusedGateway;
+    const std::string waited = "[ZAVU] GET gateway sau khi cho lam nong TLS ";
     LogCapture log;
     auto answers = [&] { return log.startingWith(failed).size(); };
+    updateClockNow = updateClockNs();
+    fakeUpdateClock = true;
+    const int64_t firstWait = updateClockNow;
+    auto at = [&](int ms) { updateClockNow = firstWait + int64_t(ms) * 1000000; };
 
     // Not started, or over: the request goes at once and nothing is logged about a wait.
     for (int state : {0, 2}) {
@@ -432,31 +434,30 @@ TEST_F(Controller, TlsWaitIsBoundedOncePerProcess) {
     tlsWarmupState().exchange(1);
     controller->requestGateway();
     controller->requestGateway();
-    EXPECT_EQ(log.count(sent), 2);
+    at(1000);
     runFrames(3);
-    updatetest::pumpFor(300);
     EXPECT_EQ(log.count(sent), 2);
     tlsWarmupState().exchange(2);
-    ASSERT_TRUE(runFramesUntil([&] { return log.count(sent) == 3; }));
-    auto waits = log.startingWith("[ZAVU]");
-    ASSERT_EQ(waits.size(), 1u);
-    EXPECT_GE(waitedMs(waits[0]), 300);
-    EXPECT_LT(waitedMs(waits[0]), 1500);
-    EXPECT_NE(waits[0].find("(lam nong da xong)"), std::string::npos) << waits[0];
+    runFrames(1);
+    EXPECT_EQ(log.count(sent), 3);
+    EXPECT_EQ(log.startingWith("[ZAVU]"), std::vector<std::string>{waited + "1000 ms (lam nong da xong)"});
     ASSERT_TRUE(runFramesUntil([&] { return answers() == 3; }));
 
-    // Running again before 1500 ms from the first wait: only the rest is waited.
+    // Running again 1000 ms after the first wait: only the rest of the 1500 ms is waited.
     tlsWarmupState().exchange(1);
     controller->requestGateway();
-    ASSERT_TRUE(runFramesUntil([&] { return log.count(sent) == 4; }, 5000));
-    waits = log.startingWith("[ZAVU]");
+    at(1499);
+    runFrames(3);
+    EXPECT_EQ(log.count(sent), 3) << "still waiting 1499 ms after the first wait";
+    at(1500);
+    runFrames(1);
+    EXPECT_EQ(log.count(sent), 4) << "the limit is 1500 ms";
+    const auto waits = log.startingWith("[ZAVU]");
     ASSERT_EQ(waits.size(), 2u);
-    EXPECT_GE(waitedMs(waits[1]), 1500);
-    EXPECT_LT(waitedMs(waits[1]), 2500);
-    EXPECT_NE(waits[1].find("(HET HAN, luong lam nong chua xong)"), std::string::npos) << waits[1];
+    EXPECT_EQ(waits[1], waited + "1500 ms (HET HAN, luong lam nong chua xong)");
     ASSERT_TRUE(runFramesUntil([&] { return answers() == 4; }));
 
-    // Later than 1500 ms after the first wait: no wait at all, even while it runs.
+    // 1500 ms or more after the first wait: no wait at all, even while it runs.
     controller->requestGateway();
     EXPECT_EQ(log.count(sent), 5);
     EXPECT_EQ(log.startingWith("[ZAVU]").size(), 2u);
