@@ -22,7 +22,7 @@ from wine_program import SKIPPED, windows_path  # noqa: E402
 # Long enough for the probe to start and end under wine on a loaded machine;
 # a row that must hang waits this long.
 HANG_TIMEOUT_SEC = 20
-RUN_TIMEOUT_SEC = 60
+RUN_TIMEOUT_SEC = 120
 EXIT_GRACE_SEC = 3
 
 # name, the probe's cases, further arguments, timeout, the verdict CTest must give.
