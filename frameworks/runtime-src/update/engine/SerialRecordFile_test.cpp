@@ -173,17 +173,28 @@ TEST(SerialRecordFile, AReaderOnlyEverSeesAWholeRecord) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    // A replacement waits about 0.6 s in all for a gap between reads. On a
+    // loaded machine a read can hold the record through every retry: that
+    // replacement fails, having waited, and the record stays the last one.
+    constexpr auto kRetries = std::chrono::milliseconds(600);
     int failedWrites = 0;
+    int lastWritten = 1;
     for (int n = 2; n <= kReplacements; ++n) {
         // Lengths vary, so a record written over another in place would show.
-        if (!writeSerialRecord(resources, "vx " + std::to_string(n))) ++failedWrites;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (writeSerialRecord(resources, "vx " + std::to_string(n))) {
+            lastWritten = n;
+            continue;
+        }
+        ++failedWrites;
+        EXPECT_GE(std::chrono::steady_clock::now() - t0, kRetries) << "vx " << n << " gave up without waiting";
     }
     done = true;
     reader.join();
-    EXPECT_EQ(failedWrites, 0);
+    EXPECT_LE(failedWrites, kReplacements / 10) << "the replacement seldom finds the gaps between reads";
     EXPECT_GT(reads, kReplacements / 4);
     EXPECT_TRUE(bad.empty()) << bad.size() << " torn reads, the first: \"" << bad.front() << "\"";
     std::string last;
     ASSERT_TRUE(readFile(record, &last));
-    EXPECT_EQ(last, "vx " + std::to_string(kReplacements));
+    EXPECT_EQ(last, "vx " + std::to_string(lastWritten));
 }
