@@ -66,6 +66,8 @@ TEST(CommandLine, RelativeFoldersBecomeFullPathsOfTheStartFolder) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(fullPathOfFolder(c.given), c.full) << c.given;
+    // Wine once wrote the other drive's folder past a buffer it was not given.
+    EXPECT_TRUE(::HeapValidate(::GetProcessHeap(), 0, nullptr)) << "the process heap is damaged";
     ::SetEnvironmentVariableW(utf8ToWide("=" + other).c_str(), nullptr);
     ::SetCurrentDirectoryW(saved);
     ::RemoveDirectoryW(start.c_str());

@@ -22,13 +22,21 @@ bool isDeviceOrLongForm(const std::wstring& p) {
 } // namespace
 
 std::wstring fullPathName(const std::wstring& path) {
-    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return std::wstring();
-    std::wstring full(needed, L'\0');
-    const DWORD written = ::GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-    if (written == 0 || written >= needed) return std::wstring();
-    full.resize(written);
-    return full;
+    // Asked first with room for a usual path, never with none: for a name
+    // relative to another drive's current folder ("D:x"), wine writes that
+    // folder's trailing "\" past a buffer too small for it, into the heap.
+    std::wstring full(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD size = static_cast<DWORD>(full.size());
+        const DWORD written = ::GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+        if (written == 0) return std::wstring();
+        if (written < size) {
+            full.resize(written);
+            return full;
+        }
+        full.assign(written, L'\0');  // the size it needs, its terminator included
+    }
+    return std::wstring();  // the name kept growing (the current folder changed meanwhile)
 }
 
 std::wstring longPathForm(const std::wstring& path) {
