@@ -11,8 +11,8 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 using namespace cocos2d;
@@ -75,19 +75,11 @@ GLubyte byteOr(const rapidjson::Value& o, const char* name, GLubyte fallback) {
     return static_cast<GLubyte>(std::max(0, std::min(255, v)));
 }
 
-// A version part as atoi reads it (blanks, a sign, digits), held at the
-// bounds of an int instead of overflowing.
-long long versionPart(const std::string& piece) {
-    std::size_t i = 0;
-    while (i < piece.size() && std::isspace(static_cast<unsigned char>(piece[i]))) ++i;
-    bool negative = false;
-    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) negative = piece[i++] == '-';
-    long long value = 0;
-    for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) {
-        value = std::min<long long>(value * 10 + (piece[i] - '0'), INT_MAX);
-    }
-    return negative ? -value : value;
-}
+long long clampToInt(long long value) { return std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)); }
+
+// A version part as atoi reads it (blanks, a sign, digits), held within an
+// int instead of overflowing (strtoll holds a longer one at its own bounds).
+long long versionPart(const std::string& piece) { return clampToInt(std::strtoll(piece.c_str(), nullptr, 10)); }
 
 std::string canonicalClass(const std::string& name) {
     if (name == "Panel") return "Layout";
@@ -314,7 +306,7 @@ int GUIReader::getVersionInteger(const char* str) const {
     // Each part is within an int, so the sum fits a long long; a version past
     // an int is held at INT_MAX, never wrapped into an old one.
     const long long value = parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
-    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
+    return static_cast<int>(clampToInt(value));
 }
 
 const Size& GUIReader::getFileDesignSize(const char* fileName) const {
